@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace lorq::big5 {
+
+// Big5 (Windows code page 950, with user-defined characters mapped to private use).
+// Encoding fails, rather than substituting '?', for a character outside the code page.
+std::optional<QByteArray> encode(QStringView text);
+// Encodes or throws lorq::Error; `what` names the table and field (or file) for the message.
+QByteArray encodeOrThrow(QStringView text, const QString& what);
+QString decode(const QByteArray& bytes);
+// Decodes or reports failure (a byte sequence that is not Big5).
+std::optional<QString> decodeStrict(const QByteArray& bytes);
+
+// Width in bytes of the Big5 form (a Chinese character takes two). Characters outside
+// the code page count two.
+int width(QStringView text);
+// Cuts Big5 bytes to at most `width` bytes without splitting a two-byte character.
+QByteArray cutBytes(const QByteArray& bytes, int width);
+// The text cut to `width` bytes of its Big5 form at a character boundary.
+QString cut(QStringView text, int width);
+// Pads (with blanks) or cuts Big5 bytes to exactly `width` bytes.
+QByteArray fit(const QByteArray& bytes, int width);
+// Is `b` the lead byte of a two-byte character?
+inline bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// Byte-order comparison of the Big5 forms (the sort order of text keys).
+int compare(QStringView a, QStringView b);
+
+} // namespace lorq::big5
+
+namespace lorq::text {
+
+// The comparisons of the pay rules, named for what they do.
+// beginsWith: the relaxed `=` (a begins with b; an empty b matches everything).
+bool beginsWith(QStringView a, QStringView b);
+// exact: `==` on the values as they stand (trailing blanks of fixed-width fields count).
+bool exact(QStringView a, QStringView b);
+// trimmedEqual: both sides trimmed of blanks first.
+bool trimmedEqual(QStringView a, QStringView b);
+// Trims ASCII blanks and ideographic spaces at the right only (stored text).
+QString rtrim(QStringView s);
+QString trim(QStringView s);
+
+} // namespace lorq::text
