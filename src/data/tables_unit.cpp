@@ -70,8 +70,8 @@ QList<FieldDef> baseLayout() {
       << ratio("年_專比") << ratio("年_主比") << flag("年_月稅") << flag("年_專稅") << flag("年_主稅");
     // Retirees' year-end consolation payment.
     f << ratio("問_倍") << flag("問_稅");
-    // Switch of the military insurance difference of the back pay; no screen edits it.
-    f << flag("軍_保");
+    // The maker's web address behind the main screen's web link.
+    f << FieldDef::text("網址", 60);
     return f;
 }
 
