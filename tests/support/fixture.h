@@ -39,3 +39,7 @@ QString binaryDir();
 QString screensDir();
 
 } // namespace lorq::test
+
+#include <ostream>
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -40,7 +40,7 @@ bool beginsWith(QStringView a, QStringView b);
 bool exact(QStringView a, QStringView b);
 // trimmedEqual: both sides trimmed of blanks first.
 bool trimmedEqual(QStringView a, QStringView b);
-// Trims ASCII blanks and ideographic spaces at the right only (stored text).
+// Trims the ASCII blanks that pad stored text (ideographic spaces are content).
 QString rtrim(QStringView s);
 QString trim(QStringView s);
 

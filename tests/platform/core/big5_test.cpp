@@ -1,0 +1,57 @@
+#include "platform/core/big5.h"
+#include "platform/core/error.h"
+#include <gtest/gtest.h>
+
+namespace b5 = lorq::big5;
+
+TEST(Big5, WidthsCountTwoBytesForChinese) {
+    EXPECT_EQ(b5::width(u"伺服器位置"), 10);
+    EXPECT_EQ(b5::width(u"A1 王"), 5);
+    EXPECT_EQ(b5::encode(u"伺服器位置")->size(), 10);
+}
+
+TEST(Big5, CutsAtCharacterBoundaries) {
+    EXPECT_EQ(b5::cut(u"王小明", 5), QStringLiteral("王小"));
+    EXPECT_EQ(b5::cut(u"A王小明", 4), QStringLiteral("A王"));
+    QByteArray b = *b5::encode(u"A王小明");
+    EXPECT_EQ(b5::cutBytes(b, 4).size(), 3);
+    EXPECT_EQ(b5::fit(b5::cutBytes(b, 4), 4).size(), 4);
+}
+
+TEST(Big5, RefusesCharactersOutsideTheCodePage) {
+    EXPECT_FALSE(b5::encode(u"é").has_value());
+    EXPECT_FALSE(b5::encode(QString::fromUtf8("王\xF0\x9F\x98\x80")).has_value());
+    try {
+        b5::encodeOrThrow(QString::fromUtf8("王\xC3\xA9"), QStringLiteral("資料表 b1 欄位 姓名"));
+        FAIL();
+    } catch (const lorq::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("b1"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("姓名")));
+    }
+}
+
+TEST(Big5, UserDefinedCharactersRoundTrip) {
+    QByteArray udc = QByteArray::fromHex("fa40");
+    QString s = b5::decode(udc);
+    EXPECT_EQ(*b5::encode(s), udc);
+}
+
+TEST(Big5, SortsByBytes) {
+    // 王 (A4FD) sorts after 李 (A7F5)? No: byte order, A4FD < A7F5.
+    EXPECT_LT(b5::compare(u"王", u"李"), 0);
+    EXPECT_LT(b5::compare(u"A", u"王"), 0);
+    EXPECT_EQ(b5::compare(u"王", u"王"), 0);
+    EXPECT_LT(b5::compare(u"王", u"王一"), 0);
+}
+
+TEST(TextComparisons, BeginsWithExactTrimmed) {
+    using namespace lorq::text;
+    EXPECT_TRUE(beginsWith(u"公保年A", u"公保"));
+    EXPECT_FALSE(beginsWith(u"公", u"公保"));
+    EXPECT_TRUE(beginsWith(u"x", u""));
+    EXPECT_FALSE(exact(u"公保 ", u"公保"));
+    EXPECT_TRUE(trimmedEqual(u" 800  ", u"800"));
+    EXPECT_FALSE(trimmedEqual(u"800", u"80"));
+    // Ideographic spaces are content, not padding.
+    EXPECT_EQ(trim(QString::fromUtf8("校長\u3000 ")), QString::fromUtf8("校長\u3000"));
+}
