@@ -392,53 +392,91 @@ QString memoPathFor(const QString& tablePath, const Layout& layout) {
 
 // ---- values ----
 
-Value decodeValue(const FieldDef& f, const QByteArray& raw, const Memo* memo) {
-    switch (f.type) {
-    case FieldType::Character:
-        return big5::decode(raw);
-    case FieldType::Numeric:
-    case FieldType::Float: {
-        QByteArray t = raw.trimmed();
-        if (t.isEmpty()) return Decimal();
-        auto d = Decimal::parse(QString::fromLatin1(t));
-        return d.value_or(Decimal());
+namespace {
+// Numbers are stored as ASCII digits padded with blanks: parsed without building strings,
+// because a scan reads millions of them.
+Decimal parseNumber(const char* p, int n) {
+    int i = 0;
+    while (i < n && p[i] == ' ') ++i;
+    while (n > i && p[n - 1] == ' ') --n;
+    if (i == n) return Decimal();
+    bool neg = false;
+    if (p[i] == '-' || p[i] == '+') {
+        neg = p[i] == '-';
+        ++i;
     }
+    Decimal::Int m = 0;
+    int scale = 0;
+    bool point = false, digits = false;
+    for (; i < n; ++i) {
+        char c = p[i];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + (c - '0');
+            digits = true;
+            if (point) ++scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return Decimal(); // asterisks or other damage read as zero
+        }
+    }
+    if (!digits) return Decimal();
+    return Decimal::fromRaw(neg ? -m : m, scale);
+}
+} // namespace
+
+Value decodeValue(const FieldDef& f, const char* raw, const Memo* memo) {
+    switch (f.type) {
+    case FieldType::Character: {
+        int n = f.width;
+        bool ascii = true;
+        for (int i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(raw[i]) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) return QString::fromLatin1(raw, n);
+        return big5::decode(QByteArray(raw, n));
+    }
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return parseNumber(raw, f.width);
     case FieldType::Date: {
-        QByteArray t = raw.trimmed();
+        QByteArray t = QByteArray(raw, f.width).trimmed();
         if (t.size() != 8) return QDate();
         return QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd"));
     }
     case FieldType::Logical: {
-        char c = raw.isEmpty() ? ' ' : raw[0];
+        char c = raw[0];
         return c == 'T' || c == 't' || c == 'Y' || c == 'y';
     }
     case FieldType::Memo: {
         quint32 block = 0;
-        if (raw.size() == 4) {
-            block = le32(raw.constData());
+        if (f.width == 4) {
+            block = le32(raw);
         } else {
             bool ok = false;
-            block = raw.trimmed().toUInt(&ok);
+            block = QByteArray(raw, f.width).trimmed().toUInt(&ok);
             if (!ok) block = 0;
         }
         return memo ? big5::decode(memo->read(block)) : QString();
     }
     case FieldType::Integer:
-        return Decimal(qint32(le32(raw.constData())));
+        return Decimal(qint32(le32(raw)));
     case FieldType::Currency: {
         qint64 v = 0;
-        std::memcpy(&v, raw.constData(), 8);
+        std::memcpy(&v, raw, 8);
         return Decimal::fromRaw(v, 4);
     }
     case FieldType::Double: {
         double v = 0;
-        std::memcpy(&v, raw.constData(), 8);
+        std::memcpy(&v, raw, 8);
         auto d = Decimal::parse(QString::number(v, 'f', std::max(f.decimals, 6)));
         return d ? d->normalized() : Decimal();
     }
     case FieldType::DateTime: {
-        qint32 jd = qint32(le32(raw.constData()));
-        qint32 ms = qint32(le32(raw.constData() + 4));
+        qint32 jd = qint32(le32(raw));
+        qint32 ms = qint32(le32(raw + 4));
         if (jd == 0) return QDateTime();
         return QDateTime(QDate::fromJulianDay(jd), QTime(0, 0).addMSecs(ms));
     }
@@ -469,13 +507,32 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
         } else {
             d = asNumber(v);
         }
-        QString t = d.roundHalfAway(f.decimals).toString(f.decimals);
-        if (t.size() > f.width)
+        // Digits written straight into the field: writing a month's rows formats millions.
+        Decimal r = d.roundHalfAway(f.decimals).withScale(f.decimals);
+        Decimal::Int m = r.mantissa();
+        bool neg = m < 0;
+        if (neg) m = -m;
+        char buf[48];
+        int at = int(sizeof buf);
+        for (int i = 0; i < f.decimals; ++i) {
+            buf[--at] = char('0' + int(m % 10));
+            m /= 10;
+        }
+        if (f.decimals > 0) buf[--at] = '.';
+        do {
+            buf[--at] = char('0' + int(m % 10));
+            m /= 10;
+        } while (m > 0 && at > 1);
+        if (neg) buf[--at] = '-';
+        int len = int(sizeof buf) - at;
+        if (len > f.width)
             fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
                      .arg(fieldWhat(table, f), d.normalized().toString())
                      .arg(f.width)
                      .arg(f.decimals));
-        return t.rightJustified(f.width, u' ').toLatin1();
+        QByteArray out(f.width, ' ');
+        std::memcpy(out.data() + (f.width - len), buf + at, len);
+        return out;
     }
     case FieldType::Date: {
         QDate d;

@@ -62,7 +62,10 @@ private:
 QString memoPathFor(const QString& tablePath, const Layout& layout);
 QString findCaseInsensitive(const QString& path);
 
-Value decodeValue(const FieldDef& field, const QByteArray& raw, const Memo* memo);
+Value decodeValue(const FieldDef& field, const char* raw, const Memo* memo);
+inline Value decodeValue(const FieldDef& field, const QByteArray& raw, const Memo* memo) {
+    return decodeValue(field, raw.constData(), memo);
+}
 // The bytes of `value` for the field; throws lorq::Error naming the table and field when
 // it does not fit or cannot be encoded. `current` is the field's present bytes (for memo).
 QByteArray encodeValue(const FieldDef& field, const Value& value, const QString& table, Memo* memo,

@@ -64,12 +64,18 @@ void TableFile::load() {
         if (!file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("無法開啟資料表 %1：%2").arg(path, file.errorString()));
     }
-    QByteArray all = file.readAll();
-    layout = detail::parseHeader(all, path);
-    qsizetype start = layout.headerLength;
-    qsizetype avail = all.size() > start ? all.size() - start : 0;
-    qsizetype n = layout.recordLength ? std::min<qsizetype>(layout.recordCount, avail / layout.recordLength) : 0;
-    records = all.mid(start, n * layout.recordLength);
+    // The header first, then the records straight into their buffer (no second copy).
+    QByteArray head = file.read(32);
+    if (head.size() == 32) {
+        int headerLength = (static_cast<unsigned char>(head[8])) | (static_cast<unsigned char>(head[9]) << 8);
+        head += file.read(std::max(0, headerLength - 32));
+    }
+    layout = detail::parseHeader(head, path);
+    qint64 avail = std::max<qint64>(0, file.size() - layout.headerLength);
+    qint64 n = layout.recordLength ? std::min<qint64>(layout.recordCount, avail / layout.recordLength) : 0;
+    records.resize(qsizetype(n * layout.recordLength));
+    if (!file.seek(layout.headerLength) || file.read(records.data(), records.size()) != records.size())
+        fail(QStringLiteral("讀取資料表 %1 失敗：%2").arg(path, file.errorString()));
     layout.recordCount = int(n);
     if (layout.hasMemo()) memo.open(detail::memoPathFor(path, layout), layout);
 }
@@ -248,8 +254,7 @@ Value Table::value(int row, int fieldIdx) const {
     const TableFile& f = need(m_file);
     checkRow(f, row);
     const auto& fd = f.layout.fields.at(fieldIdx);
-    QByteArray raw(f.rec(row) + f.layout.offsets[fieldIdx], fd.width);
-    return detail::decodeValue(fd, raw, &f.memo);
+    return detail::decodeValue(fd, f.rec(row) + f.layout.offsets[fieldIdx], &f.memo);
 }
 
 Value Table::value(int row, QStringView name) const { return value(row, checkedField(need(m_file), name)); }
