@@ -1,0 +1,285 @@
+#include "master/standards.h"
+#include "platform/core/big5.h"
+#include "platform/core/error.h"
+#include "platform/core/root.h"
+#include "platform/dbf/query.h"
+#include "platform/dbf/table.h"
+#include <algorithm>
+
+namespace lorq::master {
+
+namespace {
+
+struct AmountField {
+    const char16_t* name;
+    int64_t StandardRow::*member;
+};
+
+// Every amount field of a2 in table order, with the member that holds it.
+const AmountField kAmounts[] = {
+    {u"月支", &StandardRow::basePay},
+    {u"專業", &StandardRow::professional},
+    {u"專業分", &StandardRow::professionalCredit},
+    {u"主管", &StandardRow::supervisory},
+    {u"主管免稅", &StandardRow::supervisoryTaxFree},
+    {u"公保", &StandardRow::civilInsured},
+    {u"勞保", &StandardRow::labourInsured},
+    {u"健保", &StandardRow::healthInsured},
+    {u"互助", &StandardRow::mutualAid},
+    {u"警助", &StandardRow::policeMutualAid},
+    {u"技術", &StandardRow::technical},
+    {u"警勤", &StandardRow::danger},
+    {u"原月支", &StandardRow::prevBasePay},
+    {u"原專業", &StandardRow::prevProfessional},
+    {u"原專業分", &StandardRow::prevProfessionalCredit},
+    {u"原主管", &StandardRow::prevSupervisory},
+};
+
+const QString kPolice = QStringLiteral("警");
+const QString kTeacher = QStringLiteral("教");
+const QString kMilitary = QStringLiteral("軍");
+
+// Reads one row through an accessor that gives trimmed text and numbers by field name;
+// fields the source lacks read empty or 0.
+template <typename Text, typename Number>
+StandardRow readRow(Text text, Number number, const auto& hasField) {
+    StandardRow r;
+    r.category = hasField(u"區分") ? text(u"區分") : QString();
+    r.grade = hasField(u"薪額") ? text(u"薪額") : QString();
+    r.post = hasField(u"職務") ? text(u"職務") : QString();
+    for (const auto& f : kAmounts)
+        if (hasField(f.name)) r.*(f.member) = number(f.name).toInt64();
+    return r;
+}
+
+bool sameKey(const QString& stored, QStringView key) {
+    QString k = text::trim(key);
+    return !k.isEmpty() && stored == k;
+}
+
+} // namespace
+
+int64_t StandardRow::amount(QStringView field) const {
+    for (const auto& f : kAmounts)
+        if (field == QStringView(f.name)) return this->*(f.member);
+    throw Error(QStringLiteral("資料表 a2 沒有金額欄位 %1").arg(field.toString()));
+}
+
+QStringList standardAmountFields() {
+    QStringList r;
+    for (const auto& f : kAmounts) r.append(QString::fromUtf16(f.name));
+    return r;
+}
+
+PayStandards::PayStandards(QList<StandardRow> rows) : m_rows(std::move(rows)) {}
+
+PayStandards PayStandards::fromRows(const dbf::RowSet& rows) {
+    QList<StandardRow> out;
+    out.reserve(rows.size());
+    auto has = [&](QStringView f) { return rows.fieldIndex(f) >= 0; };
+    for (int i = 0; i < rows.size(); ++i) {
+        StandardRow r = readRow([&](QStringView f) { return rows.trimmed(i, f); },
+                                [&](QStringView f) { return rows.number(i, f); }, has);
+        r.record = i;
+        out.append(std::move(r));
+    }
+    return PayStandards(std::move(out));
+}
+
+PayStandards PayStandards::fromTable(const dbf::Table& table) {
+    QList<StandardRow> out;
+    auto has = [&](QStringView f) { return table.hasField(f); };
+    for (int i : table.visibleRows()) {
+        StandardRow r = readRow([&](QStringView f) { return table.trimmed(i, f); },
+                                [&](QStringView f) { return table.number(i, f); }, has);
+        r.record = i;
+        out.append(std::move(r));
+    }
+    return PayStandards(std::move(out));
+}
+
+PayStandards PayStandards::load() {
+    dbf::Table t = dbf::Table::open(root::table(QStringLiteral("dbf/a2")), dbf::OpenMode::Shared);
+    return fromTable(t);
+}
+
+const StandardRow* PayStandards::gradeRow(QStringView category, QStringView grade) const {
+    QString c = text::trim(category);
+    for (const auto& r : m_rows)
+        if (r.category == c && sameKey(r.grade, grade)) return &r;
+    return nullptr;
+}
+
+const StandardRow* PayStandards::postRow(QStringView category, QStringView post) const {
+    QString c = text::trim(category);
+    for (const auto& r : m_rows)
+        if (r.category == c && sameKey(r.post, post)) return &r;
+    return nullptr;
+}
+
+const StandardRow* PayStandards::gradeRowBeginning(QStringView category, QStringView prefix) const {
+    QString c = text::trim(category);
+    for (const auto& r : m_rows)
+        if (r.category == c && text::beginsWith(r.grade, prefix)) return &r;
+    return nullptr;
+}
+
+BasePay PayStandards::basePay(QStringView category, QStringView grade) const {
+    BasePay b;
+    if (const StandardRow* r = gradeRow(category, grade)) {
+        b.found = true;
+        b.pay = r->basePay;
+        b.previous = r->prevBasePay;
+        b.mutualAid = r->mutualAid;
+        b.policeMutualAid = r->policeMutualAid;
+        b.civilInsured = r->civilInsured;
+    }
+    return b;
+}
+
+Allowance PayStandards::professional(QStringView category, QStringView key, QStringView baseGrade) const {
+    Allowance a;
+    QString c = text::trim(category);
+    QString k = text::trim(key);
+    if (k.isEmpty()) return a;
+    const StandardRow* r = nullptr;
+    bool credit = false;
+    if (c == QStringLiteral("員")) {
+        r = gradeRow(c, k);
+    } else if (c == kTeacher) {
+        r = gradeRow(kTeacher, baseGrade);
+        credit = k.startsWith(QStringLiteral("有"));
+    } else if (c == QStringLiteral("公") || c == QStringLiteral("職") || c == QStringLiteral("工") ||
+               c == QStringLiteral("醫") || c == kMilitary || c == kPolice) {
+        r = postRow(c, k);
+    }
+    if (!r) return a;
+    a.found = true;
+    a.amount = credit ? r->professionalCredit : r->professional;
+    a.previous = credit ? r->prevProfessionalCredit : r->prevProfessional;
+    return a;
+}
+
+Supervisory PayStandards::supervisory(QStringView category, QStringView post) const {
+    Supervisory s;
+    if (const StandardRow* r = postRow(category, post)) {
+        s.found = true;
+        s.amount = r->supervisory;
+        s.previous = r->prevSupervisory;
+        s.taxFree = r->supervisoryTaxFree;
+    }
+    return s;
+}
+
+int64_t PayStandards::technical(QStringView post) const {
+    const StandardRow* r = postRow(kPolice, post);
+    return r ? r->technical : 0;
+}
+
+int64_t PayStandards::danger(QStringView post) const {
+    const StandardRow* r = postRow(kPolice, post);
+    return r ? r->danger : 0;
+}
+
+const StandardRow* PayStandards::gradeAbove(QStringView category, QStringView grade) const {
+    const StandardRow* r = gradeRow(category, grade);
+    if (!r) return nullptr;
+    qsizetype i = r - m_rows.constData();
+    if (i == 0) return nullptr;
+    const StandardRow& above = m_rows[i - 1];
+    return above.category == r->category ? &above : nullptr;
+}
+
+QStringList PayStandards::grades(QStringView category) const {
+    QString c = text::trim(category);
+    QStringList out;
+    for (const auto& r : m_rows)
+        if (r.category == c && !r.grade.isEmpty()) out.append(r.grade);
+    return out;
+}
+
+QStringList PayStandards::posts(QStringView category) const {
+    QString c = text::trim(category);
+    QStringList out;
+    for (const auto& r : m_rows)
+        if (r.category == c && !r.post.isEmpty()) out.append(r.post);
+    return out;
+}
+
+QStringList PayStandards::supervisoryPosts(QStringView category) const {
+    QString c = text::trim(category);
+    QStringList out;
+    for (const auto& r : m_rows)
+        if (r.category == c && !r.post.isEmpty() && r.supervisory > 0 && r.post != QStringLiteral("導師"))
+            out.append(r.post);
+    return out;
+}
+
+QStringList PayStandards::technicalPosts() const {
+    QStringList out;
+    for (const auto& r : m_rows)
+        if (r.category == kPolice && !r.post.isEmpty() && r.technical > 0) out.append(r.post);
+    return out;
+}
+
+QStringList PayStandards::dangerPosts() const {
+    QStringList out;
+    for (const auto& r : m_rows)
+        if (r.category == kPolice && !r.post.isEmpty() && r.danger > 0) out.append(r.post);
+    return out;
+}
+
+QList<int64_t> PayStandards::civilInsuredAmounts(InsuredScope scope) const {
+    QList<int64_t> out;
+    for (const auto& r : m_rows) {
+        bool military = r.category == kMilitary;
+        if ((scope == InsuredScope::Civil && military) || (scope == InsuredScope::Military && !military))
+            continue;
+        if (r.civilInsured > 0 && !out.contains(r.civilInsured)) out.append(r.civilInsured);
+    }
+    std::sort(out.begin(), out.end(), std::greater<>());
+    return out;
+}
+
+QList<int64_t> PayStandards::healthInsuredAmounts() const {
+    QList<int64_t> out;
+    for (const auto& r : m_rows)
+        if (r.healthInsured > 0 && !out.contains(r.healthInsured)) out.append(r.healthInsured);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const StandardRow* PayStandards::firstWithAmount(QStringView category, QStringView field, int64_t amount) const {
+    QString c = text::trim(category);
+    for (const auto& r : m_rows)
+        if (r.category == c && r.amount(field) == amount) return &r;
+    return nullptr;
+}
+
+int64_t PayStandards::insuredBracket(int64_t amount) const {
+    int64_t lowest = 0, highest = 0;
+    for (const auto& r : m_rows) {
+        if (r.healthInsured > 0 && (lowest == 0 || r.healthInsured < lowest)) lowest = r.healthInsured;
+        highest = std::max(highest, r.healthInsured);
+    }
+    if (amount <= lowest) return lowest;
+    if (amount >= highest) return highest;
+    for (const auto& r : m_rows)
+        if (r.healthInsured >= amount) return r.healthInsured;
+    return highest; // not reached: the greatest value stands in some row
+}
+
+QList<int64_t> PayStandards::bracketList() const {
+    int64_t highest = 0;
+    for (const auto& r : m_rows) highest = std::max(highest, r.healthInsured);
+    QList<int64_t> out;
+    if (highest <= 0) return out;
+    for (const auto& r : m_rows) {
+        if (r.healthInsured <= 0) continue;
+        out.append(r.healthInsured);
+        if (r.healthInsured == highest) break;
+    }
+    return out;
+}
+
+} // namespace lorq::master
