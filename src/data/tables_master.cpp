@@ -35,7 +35,7 @@ TableSchema payStandards() {
 }
 
 TableSchema grades() {
-    return {QStringLiteral("a4"), QStringLiteral("dbf/a4"), {FieldDef::text(QStringLiteral("職等"), 20)}};
+    return {QStringLiteral("a4"), QStringLiteral("dbf/a4"), {FieldDef::text(QStringLiteral("職等"), 30)}};
 }
 
 // The postal table has two copies with the same fields: the one beside the program that
@@ -95,7 +95,7 @@ TableSchema staff() {
                 t("地址", 80),
                 t("單位", 40),
                 t("職稱", 40),
-                t("職等", 20),
+                t("職等", 30),
                 t("支薪", 1),
                 d("日"),
                 d("退_年"),
