@@ -2,12 +2,78 @@
 #include "platform/core/error.h"
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QHash>
 
 namespace lorq::big5 {
 
 namespace {
 // ICU's Windows 950 table; the names "CP950"/"cp950" open IBM's table, which differs.
 constexpr const char* kCodec = "windows-950";
+
+// Opening an ICU converter costs more than converting a whole field, and tables are full of
+// short Chinese texts. So the code page is read once into two lookup tables, built from the
+// converter itself: decoding every two-byte code, and for the few characters that several
+// codes decode to, asking the encoder which code it writes. A text the tables do not cover
+// goes to the converter as before, so the results are the converter's exactly.
+struct Tables {
+    QList<char16_t> decode = QList<char16_t>(65536, 0);  // two-byte code -> character, 0: ask ICU
+    QList<quint16> encode = QList<quint16>(65536, 0);    // character -> two-byte code, 0: ask ICU
+
+    Tables() {
+        QByteArray all;
+        QList<quint16> codes;
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail > 0x7E && trail < 0xA1) continue;
+                all += char(lead);
+                all += char(trail);
+                all += '\n';
+                codes.append(quint16(lead << 8 | trail));
+            }
+        QStringDecoder dec(kCodec);
+        const QStringList parts = QString(dec.decode(all)).split(u'\n');
+        QHash<char16_t, QList<quint16>> byChar;
+        for (int i = 0; i < codes.size() && i < parts.size(); ++i) {
+            const QString& p = parts[i];
+            if (p.size() != 1) continue;
+            char16_t u = p[0].unicode();
+            if (u == 0xFFFD || u < 0x80 || QChar::isSurrogate(u)) continue;
+            decode[codes[i]] = u;
+            byChar[u].append(codes[i]);
+        }
+        QString shared;
+        QList<char16_t> sharedChars;
+        for (auto it = byChar.cbegin(); it != byChar.cend(); ++it) {
+            if (it.value().size() == 1) {
+                encode[it.key()] = it.value().first();
+            } else {
+                shared += QChar(it.key());
+                shared += u'\n';
+                sharedChars.append(it.key());
+            }
+        }
+        if (!shared.isEmpty()) {
+            QStringEncoder enc(kCodec);
+            const QList<QByteArray> back = QByteArray(enc.encode(shared)).split('\n');
+            for (int i = 0; i < sharedChars.size() && i < back.size(); ++i)
+                if (back[i].size() == 2)
+                    encode[sharedChars[i]] =
+                        quint16(static_cast<unsigned char>(back[i][0]) << 8 | static_cast<unsigned char>(back[i][1]));
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+std::optional<QByteArray> encodeWithIcu(QStringView text) {
+    QStringEncoder enc(kCodec);
+    QByteArray out = enc.encode(text);
+    if (enc.hasError()) return std::nullopt;
+    return out;
+}
 } // namespace
 
 std::optional<QByteArray> encode(QStringView text) {
@@ -19,9 +85,20 @@ std::optional<QByteArray> encode(QStringView text) {
             break;
         }
     if (ascii) return text.toLatin1();
-    QStringEncoder enc(kCodec);
-    QByteArray out = enc.encode(text);
-    if (enc.hasError()) return std::nullopt;
+    const Tables& t = tables();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += char(u);
+            continue;
+        }
+        quint16 code = t.encode[u];
+        if (!code) return encodeWithIcu(text);
+        out += char(code >> 8);
+        out += char(code & 0xFF);
+    }
     return out;
 }
 
@@ -50,8 +127,24 @@ QString decode(const QByteArray& bytes) {
             break;
         }
     if (ascii) return QString::fromLatin1(bytes);
-    QStringDecoder dec(kCodec);
-    return dec.decode(bytes);
+    const Tables& t = tables();
+    QString out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        unsigned char b = bytes[i];
+        if (b < 0x80) {
+            out += QChar(b);
+            continue;
+        }
+        char16_t u = i + 1 < bytes.size() ? t.decode[b << 8 | static_cast<unsigned char>(bytes[i + 1])] : 0;
+        if (!u) {
+            QStringDecoder dec(kCodec);
+            return dec.decode(bytes);
+        }
+        out += QChar(u);
+        ++i;
+    }
+    return out;
 }
 
 std::optional<QString> decodeStrict(const QByteArray& bytes) {

@@ -489,8 +489,9 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
     switch (f.type) {
     case FieldType::Character: {
         QString s = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v).toString() : asText(v);
-        QByteArray b = big5::encodeOrThrow(s, fieldWhat(table, f));
-        return big5::fit(b, f.width);
+        auto b = big5::encode(s);
+        if (!b) big5::encodeOrThrow(s, fieldWhat(table, f)); // throws with the field named
+        return big5::fit(*b, f.width);
     }
     case FieldType::Numeric:
     case FieldType::Float: {
@@ -508,7 +509,7 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
             d = asNumber(v);
         }
         // Digits written straight into the field: writing a month's rows formats millions.
-        Decimal r = d.roundHalfAway(f.decimals).withScale(f.decimals);
+        Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
         Decimal::Int m = r.mantissa();
         bool neg = m < 0;
         if (neg) m = -m;
@@ -551,7 +552,9 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
     }
     case FieldType::Memo: {
         QString s = asText(v);
-        QByteArray b = big5::encodeOrThrow(s, fieldWhat(table, f));
+        auto encoded = big5::encode(s);
+        if (!encoded) big5::encodeOrThrow(s, fieldWhat(table, f));
+        QByteArray b = *encoded;
         if (b.isEmpty()) return f.width == 4 ? QByteArray(4, '\0') : QByteArray(f.width, ' ');
         if (!memo) fail(QStringLiteral("%1：沒有備註檔").arg(fieldWhat(table, f)));
         quint32 block = memo->append(b);

@@ -1,5 +1,7 @@
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
 namespace b5 = lorq::big5;
@@ -54,4 +56,26 @@ TEST(TextComparisons, BeginsWithExactTrimmed) {
     EXPECT_FALSE(trimmedEqual(u"800", u"80"));
     // Ideographic spaces are content, not padding.
     EXPECT_EQ(trim(QString::fromUtf8("校長\u3000 ")), QString::fromUtf8("校長\u3000"));
+}
+
+// The fast tables must agree with the converter on every two-byte code, both ways.
+TEST(Big5, TablesAgreeWithTheConverterOnEveryCode) {
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail > 0x7E && trail < 0xA1) continue;
+            QByteArray code;
+            code += char(lead);
+            code += char(trail);
+            QStringDecoder dec("windows-950");
+            QString viaIcu = dec.decode(code);
+            ASSERT_EQ(b5::decode(code), viaIcu) << std::hex << lead << trail;
+            QStringEncoder enc("windows-950");
+            QByteArray back = enc.encode(viaIcu);
+            if (!enc.hasError()) {
+                ASSERT_EQ(b5::encode(viaIcu).value_or("?"), back) << std::hex << lead << trail;
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 19000);
 }
