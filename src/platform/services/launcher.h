@@ -17,19 +17,28 @@ struct Launch {
 // Opens `file` with `program` (a setting; empty means the desktop's handler). Returns false
 // when nothing could be started.
 bool openWith(const QString& program, const QString& file);
-// Opens a file with the desktop's handler.
+// Opens a file with the desktop's handler; false when the file does not exist or no
+// handler could start.
 bool openFile(const QString& file);
 // Opens a web address; only http and https are accepted.
 bool openUrl(const QString& url);
-// Starts a program with arguments, detached.
+// Starts a program with arguments, detached; false when the program does not exist.
 bool start(const QString& program, const QStringList& arguments);
 
-// Tests: while a recorder is installed, launches are recorded and nothing starts.
+// Tests: while a recorder is installed, launches are recorded and nothing starts. A
+// launch is recorded as it would start: the configured program as given (empty when the
+// desktop's handler takes over, as for a configured program that does not exist), and
+// the arguments (files as absolute paths, web addresses encoded).
 class Recorder {
 public:
     Recorder();
     ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
     QList<Launch> launches;
+
+private:
+    Recorder* m_previous = nullptr;
 };
 
 } // namespace lorq::launcher

@@ -42,7 +42,9 @@ Answer yesNoCancel(const QString& text, const QString& title = kTitle);
 void notice(const QString& text, const QString& title = kTitle, int msec = 1000);
 
 // Tests: answers given in order (a question with no scripted answer takes its default),
-// and every request and notice recorded.
+// and every request and notice recorded. Plain messages (an Ok button alone) are recorded
+// but take no scripted answer; a scripted answer that the question's buttons do not offer
+// gives the question's default.
 class Script : public Handler {
 public:
     Script();  // installs itself
