@@ -62,7 +62,10 @@ QString choose(const QStringList& arguments) {
 
 QString resolveIn(const QString& folder, const QString& relative) {
     QString at = folder;
-    const QStringList parts = QDir::fromNativeSeparators(relative).split(u'/', Qt::SkipEmptyParts);
+    // Names are written with either separator ("dbf\\a1" as the rules name tables).
+    QString rel = relative;
+    rel.replace(u'\\', u'/');
+    const QStringList parts = rel.split(u'/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         QDir d(at);
         QString found;

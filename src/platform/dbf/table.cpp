@@ -73,7 +73,7 @@ void TableFile::load() {
     layout = detail::parseHeader(head, path);
     qint64 avail = std::max<qint64>(0, file.size() - layout.headerLength);
     qint64 n = layout.recordLength ? std::min<qint64>(layout.recordCount, avail / layout.recordLength) : 0;
-    records.resize(qsizetype(n * layout.recordLength));
+    records = QByteArray(qsizetype(n * layout.recordLength), Qt::Uninitialized);
     if (!file.seek(layout.headerLength) || file.read(records.data(), records.size()) != records.size())
         fail(QStringLiteral("讀取資料表 %1 失敗：%2").arg(path, file.errorString()));
     layout.recordCount = int(n);
@@ -139,7 +139,8 @@ Table::Table(std::shared_ptr<TableFile> file, bool exclusive) : m_file(std::move
 }
 
 QString Table::resolve(const QString& path) {
-    QString p = QDir::fromNativeSeparators(path);
+    QString p = path;
+    p.replace(u'\\', u'/');
     if (!p.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) p += QStringLiteral(".dbf");
     QFileInfo fi(p);
     if (fi.exists()) return fi.absoluteFilePath();
