@@ -21,7 +21,7 @@ public:
     BoundEdit(dbf::Table& table, const QString& field, const NumberMask& mask, QWidget* parent = nullptr);
 
     // Binds (or rebinds) the box and shows the field's value. A null mask on a number field
-    // takes the field's own shape.
+    // takes the field's own shape; a blank-zero setting made before is kept.
     void bind(dbf::Table& table, const QString& field, int row = 0, const NumberMask& mask = {});
     QString field() const { return m_field; }
     // Shows the stored value again.
@@ -39,10 +39,10 @@ signals:
     void stored();
 
 private:
+    QString shown() const; // the stored value as the box shows it
     dbf::Table* m_table = nullptr;
     QString m_field;
     int m_row = 0;
-    bool m_blankZero = false;
 };
 
 // A check box bound to a field: ticked when the field holds a number other than 0 (or a

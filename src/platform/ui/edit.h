@@ -47,6 +47,7 @@ public:
     void setNumberMask(const NumberMask& mask, bool blankZero = false);
     bool isNumber() const { return m_number; }
     const NumberMask& mask() const { return m_mask; }
+    bool blankZero() const { return m_blankZero; }
     std::optional<Decimal> number() const { return m_mask.read(text()); }
     void setNumber(const Decimal& value);
 

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 #include <optional>
@@ -19,7 +20,8 @@ struct GridColumn {
     bool blankZero = false;   // number columns: 0 shows as nothing
     bool inputMethod = false; // Chinese entry on in this column
     bool mark = false;        // the print mark column: a click turns blank into "*" and back
-    bool writesBack = true;   // leaving a cell of this column writes the row back
+    bool writesBack = true;   // leaving a cell of this column writes the row back and runs
+                              // the screen's after-leave step (never for a mark column)
     int width = 0;            // pixels; 0 leaves Qt's default
 };
 
@@ -121,9 +123,9 @@ public:
     // The permanent row that a table row of the grid matches, or -1.
     int matchRow(int tableRow) const;
 
-    // The cell being left.
+    // The cell being left (leaving the append row without typing a new row is no leave).
     struct Cell {
-        int row = -1;        // table row; -1: the append row was left without a new row
+        int row = -1;        // table row
         int column = -1;     // grid column
         QString field;
         dbf::Value before;   // the value when the clerk entered the cell
@@ -155,6 +157,8 @@ private:
     void onFocusChanged(QWidget* from, QWidget* to);
     void onClicked(const QModelIndex& index);
     bool owns(QWidget* w) const;
+    void aboutToReset();
+    void afterReset();
 
     GridModel* m_model;
     dbf::Table m_table;
@@ -163,6 +167,12 @@ private:
     int m_enteredRow = -1;
     dbf::Value m_enteredValue;
     bool m_leaving = false;
+    int m_resetRow = -1;
+    int m_resetColumn = -1;
+    bool m_resetEntered = false;
+    bool m_fresh = false;
+    QPointer<QWidget> m_editor; // the open editor, if any
+    friend class GridDelegate;
 };
 
 } // namespace lorq::ui

@@ -4,7 +4,8 @@
 
 namespace lorq::ui {
 
-// A list box of text entries. When reorderable, the clerk drags entries to another place.
+// A list box of text entries. When reorderable, the clerk drags an entry to another place
+// (dropped on an entry's upper half it goes before it, on the lower half after it).
 // A right click on an entry offers its removal: the screen's `canRemove` may refuse it
 // silently, the question (when the screen gives one) is asked with OK and Cancel, and on OK
 // the screen's `remove` takes it out of its table; the entry leaves the list when `remove`
@@ -31,6 +32,9 @@ signals:
     void removed(const QString& entry);
 
 protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };

@@ -92,8 +92,9 @@ public:
     void chooseOption(GroupOption option);
     void chooseEntry(int index);
     bool chooseEntry(const QString& entry);
-    // No option, an empty list, no group.
+    // No option and an empty list; the group in force stays (see clearGroup).
     void reset();
+    void clearGroup();
     // Empties the list only.
     void clearList();
 
