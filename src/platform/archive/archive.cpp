@@ -114,7 +114,8 @@ public:
         m_source.file.setFileName(path);
         if (!m_source.file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("無法開啟壓縮檔「%1」").arg(shown(path)), m_source.file.errorString());
-        m_a = archive_read_new();
+        m_owner.reset(archive_read_new());
+        m_a = m_owner.get();
         if (!m_a) fail(QStringLiteral("無法讀取壓縮檔「%1」").arg(shown(path)));
         archive_read_support_format_zip(m_a);
         archive_read_set_callback_data(m_a, &m_source);
@@ -122,9 +123,6 @@ public:
         archive_read_set_seek_callback(m_a, seekCallback);
         archive_read_set_skip_callback(m_a, skipCallback);
         if (archive_read_open1(m_a) != ARCHIVE_OK) broken();
-    }
-    ~Reader() {
-        if (m_a) archive_read_free(m_a);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -197,6 +195,8 @@ public:
 private:
     QString m_path;
     Source m_source;
+    // Owned so that it is freed when the constructor throws, too.
+    std::unique_ptr<struct archive, int (*)(struct archive*)> m_owner{nullptr, archive_read_free};
     struct archive* m_a = nullptr;
 };
 
@@ -258,17 +258,15 @@ public:
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!m_file.open(QIODevice::WriteOnly))
             fail(QStringLiteral("無法寫入壓縮檔「%1」").arg(shown(path)), m_file.errorString());
-        m_a = archive_write_new();
+        m_owner.reset(archive_write_new());
+        m_a = m_owner.get();
         if (!m_a || archive_write_set_format_zip(m_a) != ARCHIVE_OK ||
             archive_write_set_options(m_a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK ||
             archive_write_set_bytes_in_last_block(m_a, 1) != ARCHIVE_OK ||
             archive_write_open2(m_a, &m_file, nullptr, writeCallback, nullptr, nullptr) != ARCHIVE_OK)
             failed();
     }
-    ~Writer() {
-        if (m_a) archive_write_free(m_a);
-        // An uncommitted QSaveFile throws its temporary file away: the old archive stays.
-    }
+    // An uncommitted QSaveFile throws its temporary file away: the old archive stays.
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -343,6 +341,7 @@ private:
 
     QString m_path;
     QSaveFile m_file;
+    std::unique_ptr<struct archive, int (*)(struct archive*)> m_owner{nullptr, archive_write_free};
     struct archive* m_a = nullptr;
 };
 
