@@ -12,6 +12,8 @@ namespace {
 
 void refused(const Error& e) { prompt::warning(e.message(), prompt::kTitle); }
 
+bool shows(const dbf::Table* t, const QString& field) { return t && !field.isEmpty() && t->hasField(field); }
+
 bool numeric(const dbf::Table* t, const QString& field) {
     int i = t ? t->fieldIndex(field) : -1;
     return i >= 0 && t->field(i).isNumber();
@@ -88,7 +90,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         int r = tableRow(index.row());
-        if (r < 0 || c.field.isEmpty() || !m_table) return QString();
+        if (r < 0 || !shows(m_table, c.field)) return QString();
         dbf::Value v = m_table->value(r, c.field);
         if (numeric(m_table, c.field)) return shapeOf(c, m_table).format(dbf::asNumber(v), c.blankZero);
         return text::rtrim(dbf::asText(v));
@@ -112,7 +114,7 @@ QString GridModel::editText(const QModelIndex& index) const {
     if (!index.isValid() || !m_table) return QString();
     const GridColumn& c = m_columns[index.column()];
     int r = tableRow(index.row());
-    if (r < 0 || c.field.isEmpty()) return QString();
+    if (r < 0 || !shows(m_table, c.field)) return QString();
     dbf::Value v = m_table->value(r, c.field);
     if (numeric(m_table, c.field)) {
         Decimal d = dbf::asNumber(v);
@@ -153,7 +155,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 bool GridModel::store(const QModelIndex& index, const dbf::Value& value) {
     if (!index.isValid() || !m_table) return false;
     const GridColumn& c = m_columns[index.column()];
-    if (c.field.isEmpty()) return false;
+    if (!shows(m_table, c.field)) return false;
     try {
         if (isAppendRow(index.row())) {
             // Nothing typed into the blank row makes no row.
@@ -281,6 +283,12 @@ void Grid::setTable(dbf::Table table) {
 
 void Grid::open(const QString& path, dbf::OpenMode mode) { setTable(dbf::Table::open(path, mode)); }
 
+void Grid::showRows(const dbf::RowSet& rows, const QString& path) {
+    closeTable();
+    rows.writeTo(path);
+    open(path);
+}
+
 void Grid::closeTable() {
     if (m_editor) closeEditor(m_editor, QAbstractItemDelegate::NoHint);
     m_entered = QPersistentModelIndex();
@@ -356,30 +364,27 @@ void Grid::leave(const QModelIndex& index) {
         ~Reset() { flag = false; }
     } reset{m_leaving};
 
-    if (validate && !validate(cell)) {
-        if (cell.changed() && m_table.isOpen()) {
-            try {
+    // A refusal of the tables, here or in the screen's steps, is told and ends the leave.
+    try {
+        if (validate && !validate(cell)) {
+            if (cell.changed() && m_table.isOpen()) {
                 m_table.setValue(cell.row, cell.field, cell.before);
-            } catch (const Error& e) {
-                refused(e);
+                refreshRow(cell.row);
             }
-            refreshRow(cell.row);
+            emit cellLeft(cell.row, cell.column);
+            return;
         }
-        emit cellLeft(cell.row, cell.column);
-        return;
-    }
-    if (column.writesBack && !column.mark) {
-        int target = matchRow(cell.row);
-        if (target >= 0 && !m_writeBack.fields.isEmpty()) {
-            QList<std::pair<QString, dbf::Value>> values;
-            for (const auto& f : m_writeBack.fields) values.append({f.second, m_table.value(cell.row, f.first)});
-            try {
+        if (column.writesBack && !column.mark) {
+            int target = matchRow(cell.row);
+            if (target >= 0 && !m_writeBack.fields.isEmpty()) {
+                QList<std::pair<QString, dbf::Value>> values;
+                for (const auto& f : m_writeBack.fields) values.append({f.second, m_table.value(cell.row, f.first)});
                 m_writeBack.target->setValues(target, values);
-            } catch (const Error& e) {
-                refused(e);
             }
+            if (afterLeave) afterLeave(cell, target);
         }
-        if (afterLeave) afterLeave(cell, target);
+    } catch (const Error& e) {
+        refused(e);
     }
     emit cellLeft(cell.row, cell.column);
 }
@@ -411,9 +416,14 @@ void Grid::onClicked(const QModelIndex& index) {
     const GridColumn& c = columns()[index.column()];
     int r = m_model->tableRow(index.row());
     if (!c.mark || r < 0 || c.field.isEmpty()) return;
+    if (!m_table.hasField(c.field)) return;
     bool marked = text::trim(m_table.text(r, c.field)) != QStringLiteral("*");
     if (!m_model->store(index, marked ? QStringLiteral("*") : QString())) return;
-    if (markToggled) markToggled(r, marked);
+    try {
+        if (markToggled) markToggled(r, marked);
+    } catch (const Error& e) {
+        refused(e);
+    }
 }
 
 // A refresh keeps the clerk in the cell they were in, on the same table row, still entered

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/edit.h"
 #include <QAbstractTableModel>
@@ -11,7 +12,9 @@
 
 namespace lorq::ui {
 
-// One column of a grid, chosen by the screen.
+// One column of a grid, chosen by the screen:
+//   GridColumn(u"月支", u"月支薪額").masked(u"###,###")   an amount, 0 shown as nothing
+//   GridColumn(u"薪額", u"薪點").locked()                 read-only, in its own colour
 struct GridColumn {
     QString field;            // field of the grid's table; empty: an empty column without header
     QString caption;          // header
@@ -23,6 +26,19 @@ struct GridColumn {
     bool writesBack = true;   // leaving a cell of this column writes the row back and runs
                               // the screen's after-leave step (never for a mark column)
     int width = 0;            // pixels; 0 leaves Qt's default
+
+    GridColumn() = default;
+    GridColumn(const QString& field, const QString& caption) : field(field), caption(caption) {}
+    GridColumn& locked() { readOnly = true; return *this; }
+    GridColumn& masked(QStringView pattern, bool zeroBlank = true) {
+        mask = NumberMask::of(pattern);
+        blankZero = zeroBlank;
+        return *this;
+    }
+    GridColumn& withInputMethod() { inputMethod = true; return *this; }
+    GridColumn& markColumn() { mark = true; return *this; }
+    GridColumn& noWriteBack() { writesBack = false; return *this; }
+    GridColumn& sized(int pixels) { width = pixels; return *this; }
 };
 
 // The model of a grid over a table (a scratch table under `sql`): one row per visible row,
@@ -91,6 +107,10 @@ public:
     void setTable(dbf::Table table);
     // Opens the table at `path` and shows it.
     void open(const QString& path, dbf::OpenMode mode = dbf::OpenMode::Shared);
+    // Writes a query's rows as the table at `path` (replacing it, even while this grid shows
+    // it) and shows it. A table that the grid holds must be closed before it is written anew
+    // by other means: the table store refuses to replace a table in use.
+    void showRows(const dbf::RowSet& rows, const QString& path);
     // Closes the table; the grid shows its headers and no rows.
     void closeTable();
     dbf::Table* table() { return m_table.isOpen() ? &m_table : nullptr; }

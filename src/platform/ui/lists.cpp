@@ -1,5 +1,6 @@
 #include "platform/ui/lists.h"
 #include "platform/services/prompt.h"
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -56,6 +57,15 @@ QMimeData* EntryList::mimeData(const QList<QListWidgetItem*>& items) const {
     return data;
 }
 
+// The drag of our own: the drop handler moves the entry, so nothing is removed after it.
+void EntryList::startDrag(Qt::DropActions) {
+    QListWidgetItem* item = currentItem();
+    if (!item || dragDropMode() != QAbstractItemView::InternalMove) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData({item}));
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
 void EntryList::dragEnterEvent(QDragEnterEvent* event) {
     if (dragDropMode() == QAbstractItemView::InternalMove && event->source() == this && event->mimeData()->hasFormat(kRowFormat))
         event->acceptProposedAction();
@@ -66,7 +76,7 @@ void EntryList::dragEnterEvent(QDragEnterEvent* event) {
 void EntryList::dragMoveEvent(QDragMoveEvent* event) {
     if (dragDropMode() == QAbstractItemView::InternalMove && event->source() == this && event->mimeData()->hasFormat(kRowFormat)) {
         QListWidget::dragMoveEvent(event);
-        event->setDropAction(Qt::CopyAction);
+        event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
         event->ignore();
@@ -90,8 +100,7 @@ void EntryList::dropEvent(QDropEvent* event) {
         to = row(over);
         if (at.y() > visualItemRect(over).center().y()) ++to;
     }
-    // The entry is moved here; the drag itself must not remove anything afterwards.
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(Qt::MoveAction);
     event->accept();
     if (to > from) --to;
     if (to == from) return;
