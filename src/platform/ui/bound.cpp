@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/services/prompt.h"
 #include <QFocusEvent>
+#include <QScopedValueRollback>
 
 namespace lorq::ui {
 
@@ -59,7 +60,8 @@ void BoundEdit::reload() {
 }
 
 bool BoundEdit::store() {
-    if (!m_table || !m_table->isOpen()) return false;
+    if (!m_table || !m_table->isOpen() || m_storing) return false;
+    QScopedValueRollback<bool> guard(m_storing, true);
     try {
         // Leaving a box without a change writes nothing: the stored bytes stay as they are.
         if (text() == shown()) return true;
@@ -173,7 +175,8 @@ QString BoundCombo::value() const {
 }
 
 bool BoundCombo::store() {
-    if (!m_table || !m_table->isOpen()) return false;
+    if (!m_table || !m_table->isOpen() || m_storing) return false;
+    QScopedValueRollback<bool> guard(m_storing, true);
     if (currentIndex() < 0) return true;
     try {
         QString stored = text::trim(dbf::asText(m_table->value(m_row, m_field)));

@@ -43,6 +43,7 @@ private:
     dbf::Table* m_table = nullptr;
     QString m_field;
     int m_row = 0;
+    bool m_storing = false; // a refusal's message takes the focus: no second store then
 };
 
 // A check box bound to a field: ticked when the field holds a number other than 0 (or a
@@ -93,6 +94,7 @@ private:
     dbf::Table* m_table = nullptr;
     QString m_field;
     int m_row = 0;
+    bool m_storing = false;
 };
 
 } // namespace lorq::ui

@@ -4,6 +4,8 @@
 #include "platform/services/prompt.h"
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace lorq::ui {
@@ -153,7 +155,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 bool GridModel::store(const QModelIndex& index, const dbf::Value& value) {
-    if (!index.isValid() || !m_table) return false;
+    if (!index.isValid() || !m_table || m_storing) return false;
+    QScopedValueRollback<bool> guard(m_storing, true);
     const GridColumn& c = m_columns[index.column()];
     if (!shows(m_table, c.field)) return false;
     try {
@@ -225,6 +228,20 @@ public:
             return;
         }
         m->store(index, e->text());
+    }
+
+    // Enter in a cell takes the entry and moves on to the next cell, as Tab does.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+                auto* editor = qobject_cast<QWidget*>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -333,6 +350,17 @@ void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previou
     if (m_leaving) return;
     if (m_entered.isValid() && m_entered == previous) leave(previous);
     if (!m_leaving) enter(currentIndex());
+}
+
+// Enter moves on to the next cell; it never reaches a button of the screen.
+void Grid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState) {
+        QModelIndex next = moveCursor(QAbstractItemView::MoveNext, event->modifiers());
+        if (next.isValid()) setCurrentIndex(next);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void Grid::enter(const QModelIndex& index) {

@@ -85,6 +85,7 @@ private:
     QList<int> m_rows;
     bool m_append = false;
     QColor m_readOnlyColour = QColor(0, 255, 255);
+    bool m_storing = false; // a refusal's message takes the focus: no second store then
 };
 
 // A grid over a table of the screen's scratch folder. The screen chooses the columns and
@@ -170,6 +171,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void enter(const QModelIndex& index);

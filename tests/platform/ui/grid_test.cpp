@@ -2,10 +2,13 @@
 #include "platform/dbf/table.h"
 #include "platform/services/prompt.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/screen.h"
 #include "shots.h"
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -223,6 +226,38 @@ TEST_F(GridEdits, RefusedCheckPutsBackTheValueAndWritesNothing) {
     EXPECT_EQ(script.asked[0].title, QStringLiteral("薪資管理作業"));
     EXPECT_EQ(grid->table()->integer(0, u"月支"), 2000);
     EXPECT_EQ(leftRows, QList<int>({11})); // the unchanged row was still left and written back
+}
+
+// With the program's own message boxes: the box that tells a refusal takes the focus from
+// the cell editor, which must not store (and be refused) a second time.
+TEST_F(GridEdits, RefusalInARealMessageBoxIsToldOnce) {
+    MessageBoxes boxes;
+    prompt::setHandler(&boxes);
+    int shown = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++shown;
+            box->defaultButton()->click();
+        }
+    });
+    closer.start(0);
+    Screen screen(QStringLiteral("全國待遇支給標準"));
+    Grid* grid;
+    QPushButton* other;
+    build(screen, grid, other);
+    dbf::Table narrow = dbf::Table::create(file(QStringLiteral("sql/窄")), {FieldDef::text(QStringLiteral("薪額"), 6),
+                                                                           FieldDef::number(QStringLiteral("月支"), 4),
+                                                                           FieldDef::number(QStringLiteral("專業"), 4)});
+    narrow.append({{QStringLiteral("薪額"), QStringLiteral("190")}, {QStringLiteral("月支"), Decimal(2000)}});
+    grid->setTable(std::move(narrow));
+    ASSERT_TRUE(test::activate(&screen));
+    clickCell(grid, 0, 1);
+    keys(QStringLiteral("12345"));
+    key(Qt::Key_Return);
+    prompt::setHandler(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(grid->table()->integer(0, u"月支"), 2000);
 }
 
 TEST_F(GridEdits, NewKeyTypedInTheBlankRowAfterTheLast) {
