@@ -1,6 +1,50 @@
+#include "platform/core/error.h"
+#include "platform/core/root.h"
+#include "platform/ui/prompts.h"
+#include "shell/main_screen.h"
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Without a display the program cannot show its screens; say so before Qt gives up less
+// clearly.
+bool haveDisplay() {
+#if defined(Q_OS_LINUX)
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+} // namespace
 
 int main(int argc, char** argv) {
+    if (!haveDisplay()) {
+        std::fprintf(stderr,
+                     "晏衡 needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+                     "Run it on a desktop, or under a virtual display:\n"
+                     "    xvfb-run %s\n",
+                     argc > 0 ? argv[0] : "yanheng");
+        return 2;
+    }
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("yanheng"));
+    QApplication::setApplicationDisplayName(QStringLiteral("晏衡"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    try {
+        lorq::root::choose(QApplication::arguments());
+        lorq::root::ensure();
+    } catch (const lorq::Error& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("薪資管理作業"), e.message());
+        return 1;
+    }
+
+    lorq::ui::installMessageBoxes();
+    lorq::shell::MainScreen screen;
+    QObject::connect(&screen, &lorq::shell::MainScreen::ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    screen.show();
+    return app.exec();
 }

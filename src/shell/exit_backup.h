@@ -1,0 +1,20 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+namespace lorq::shell {
+
+// The copy of the unit record kept under auto: made at the first exit and never replaced.
+// Returns whether it made the copy; throws lorq::Error when it could not.
+bool copyUnitRecordOnce();
+
+// The weekday backup of the data folder: auto/lorq_<d>.zip, d the weekday of `day` (0 for
+// Sunday to 6 for Saturday), holding the files of the data folder by their names in it. The
+// backup of the same weekday a week earlier is updated: its entries of the same name are
+// replaced and the others kept. The archive is written beside the old one and then put in its
+// place, so a failed run leaves the previous backup as it was.
+QString weekdayBackupPath(const QDate& day);
+// Throws lorq::Error with the message for the clerk.
+void writeWeekdayBackup(const QDate& day);
+
+} // namespace lorq::shell

@@ -1,0 +1,58 @@
+#include "shell/function_screens.h"
+#include "master/screens/xa1_screen.h"
+#include "master/screens/xa2_screen.h"
+#include "master/screens/xa3_screen.h"
+
+namespace lorq::shell {
+
+namespace {
+const QString kBasic = QStringLiteral("基本資料");
+const QString kMonthly = QStringLiteral("每月薪資");
+const QString kOther = QStringLiteral("其他作業");
+
+template <class Screen>
+std::function<QDialog*(QWidget*)> make() {
+    return [](QWidget* parent) -> QDialog* { return new Screen(parent); };
+}
+} // namespace
+
+// Each screen, as it is built, gets its factory here.
+const QList<FunctionScreen>& functionScreens() {
+    static const QList<FunctionScreen> all = {
+        {"A01", "設定單位基本資料", kBasic, "XA1", make<master::Xa1Screen>()},
+        {"A02", "全國待遇支給要點", kBasic, "XA2", make<master::Xa2Screen>()},
+        {"A03", "各項薪資扣繳標準", kBasic, "XA3", make<master::Xa3Screen>()},
+        {"A04", "設定同仁基本資料", kBasic, "XA4", {}},
+        {"A05", "開立年度保險證明", kBasic, "XA5", {}},
+        {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
+        {"A12", "薪資檔案維護作業", kBasic, "XB6", {}},
+        {"A07", "固定項目計算修改", kMonthly, "XB1", {}},
+        {"A08", "非固定項應發作業", kMonthly, "XB2", {}},
+        {"A09", "非固定項應扣作業", kMonthly, "XB3", {}},
+        {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
+        {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
+        {"A19", "固定薪資收回作業", kMonthly, "XB8", {}},
+        {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
+        {"A13", "每月依小時加班費", kOther, "XC1", {}},
+        {"A14", "年度未休假加班費", kOther, "XC2", {}},
+        {"A15", "年度考績晉級作業", kOther, "XC3", {}},
+        {"A16", "年終工作獎金作業", kOther, "XC4", {}},
+        {"A17", "年終退休者慰問金", kOther, "XC5", {}},
+        {"A18", "教育補助費用作業", kOther, "XC6", {}},
+        {"A21", "年度薪資調整作業", kOther, "XC8", {}},
+        {"A24", "補充健保相關作業", kOther, "XD1", {}},
+    };
+    return all;
+}
+
+const FunctionScreen* findFunctionScreen(const QString& button) {
+    for (const auto& f : functionScreens())
+        if (f.button == button) return &f;
+    return nullptr;
+}
+
+QString notAvailableMessage(const FunctionScreen& f) {
+    return QStringLiteral("「%1」功能尚未提供，暫時無法使用").arg(f.caption);
+}
+
+} // namespace lorq::shell
