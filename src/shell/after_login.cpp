@@ -2,7 +2,6 @@
 #include "platform/core/password.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
-#include "shell/refresh.h"
 
 namespace lorq::shell {
 
@@ -22,7 +21,6 @@ void protectClearMailPassword() {
 } // namespace
 
 void afterLogin() {
-    refreshAfterLogin(); // widens the password fields first
     protectClearMailPassword();
 }
 
