@@ -148,6 +148,14 @@ QString decode(const QByteArray& bytes) {
 }
 
 std::optional<QString> decodeStrict(const QByteArray& bytes) {
+    // A lead byte with nothing after it is not an error to a streaming decoder (it waits
+    // for the rest), but here the bytes are all there is.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (isLead(static_cast<unsigned char>(bytes[i]))) {
+            if (i + 1 == bytes.size()) return std::nullopt;
+            ++i;
+        }
+    }
     QStringDecoder dec(kCodec);
     QString s = dec.decode(bytes);
     if (dec.hasError()) return std::nullopt;

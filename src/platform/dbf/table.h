@@ -103,6 +103,8 @@ public:
     struct NewField {
         FieldDef def;
         Value start; // monostate: blank
+        // When set, every row starts instead with its own value of this existing field.
+        QString from = {};
     };
     void addFields(const QList<NewField>& fields);
     // Changes a field's type, width and decimals, keeping its values (numbers to text and
