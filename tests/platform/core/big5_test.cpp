@@ -83,5 +83,5 @@ TEST(Big5, TablesAgreeWithTheConverterOnEveryCode) {
 TEST(Big5, StrictDecodingRefusesBrokenBytes) {
     EXPECT_EQ(b5::decodeStrict(QByteArray::fromHex("a4fd")).value_or(QString()), QStringLiteral("王"));
     EXPECT_FALSE(b5::decodeStrict(QByteArray::fromHex("41a4")).has_value()); // lead byte at the end
-    EXPECT_FALSE(b5::decodeStrict(QByteArray::fromHex("a4fdff")).has_value());
+    EXPECT_FALSE(b5::decodeStrict(QByteArray::fromHex("a4fda420")).has_value());
 }
