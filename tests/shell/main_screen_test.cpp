@@ -131,6 +131,7 @@ TEST_F(MainScreenTest, WrongEntriesAreRefused) {
 }
 
 TEST_F(MainScreenTest, BlanksAroundTheEntryAreIgnored) {
+    setA1(QStringLiteral("校名"), QStringLiteral("範例市立範例國民小學"));
     prompt::Script script;
     MainScreen s;
     s.show();
