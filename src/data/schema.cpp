@@ -21,6 +21,7 @@ static const QList<TableSchema>& registry() {
         r += unitTables();
         r += masterTables();
         r += payrollTables();
+        r += payrollItemTables();
         r += otherTables();
         return r;
     }();

@@ -24,7 +24,8 @@ QList<const TableSchema*> allSchemas();
 // The tables of each group, each defined in its own source file.
 QList<TableSchema> unitTables();     // a1
 QList<TableSchema> masterTables();   // a2, a4 to a9, b1, b2, 分處
-QList<TableSchema> payrollTables();  // b3, a3, b4, b5
+QList<TableSchema> payrollTables();  // b4
+QList<TableSchema> payrollItemTables(); // b3, a3, b5
 QList<TableSchema> otherTables();    // the ledgers and layouts of the later subsystems
 
 } // namespace lorq::data

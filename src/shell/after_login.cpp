@@ -2,6 +2,7 @@
 #include "platform/core/password.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
+#include "shell/refresh.h"
 
 namespace lorq::shell {
 
@@ -21,6 +22,7 @@ void protectClearMailPassword() {
 } // namespace
 
 void afterLogin() {
+    refreshAfterLogin(); // widens the password fields first
     protectClearMailPassword();
 }
 

@@ -524,6 +524,9 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
             buf[--at] = char('0' + int(m % 10));
             m /= 10;
         } while (m > 0 && at > 1);
+        // A fraction whose leading zero does not fit is written without it, as dBase does:
+        // N(4,3) holds ".500".
+        if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
         if (neg) buf[--at] = '-';
         int len = int(sizeof buf) - at;
         if (len > f.width)

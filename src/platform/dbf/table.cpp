@@ -464,7 +464,7 @@ void Table::addFields(const QList<NewField>& add) {
         if (f.layout.indexOf(nf.def.name) >= 0)
             fail(QStringLiteral("資料表 %1 已有欄位 %2").arg(f.name(), nf.def.name));
         fields.append(nf.def);
-        source.append(-1);
+        source.append(nf.from.isEmpty() ? -1 : checkedField(f, nf.from));
         starts.append(nf.start);
     }
     restructure(*this, f, fields, source, starts);
