@@ -100,7 +100,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return editText(index);
     case Qt::BackgroundRole:
-        return (c.readOnly || c.mark || c.field.isEmpty()) ? m_readOnlyColour : QColor(Qt::white);
+        // A column without a field is only a gap in the screen's layout: it takes the
+        // window's own colour, not the colour that tells the clerk a value cannot be changed.
+        if (c.field.isEmpty()) return QVariant();
+        return (c.readOnly || c.mark) ? m_readOnlyColour : QColor(Qt::white);
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     case Qt::TextAlignmentRole:
