@@ -2,6 +2,8 @@
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa2_screen.h"
 #include "master/screens/xa3_screen.h"
+#include "payroll/screens/xb1_screen.h"
+#include "platform/services/prompt.h"
 
 namespace lorq::shell {
 
@@ -13,6 +15,11 @@ const QString kOther = QStringLiteral("其他作業");
 template <class Screen>
 std::function<QDialog*(QWidget*)> make() {
     return [](QWidget* parent) -> QDialog* { return new Screen(parent); };
+}
+
+// The employment-savings hand-over that the fixed-pay month screen opens (not built yet).
+void openSavingsHandOver(QWidget*) {
+    prompt::message(notAvailableMessage({QString(), QStringLiteral("聘僱儲金讀至台銀"), kMonthly, QStringLiteral("XB11"), {}}));
 }
 } // namespace
 
@@ -26,7 +33,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A05", "開立年度保險證明", kBasic, "XA5", {}},
         {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
         {"A12", "薪資檔案維護作業", kBasic, "XB6", {}},
-        {"A07", "固定項目計算修改", kMonthly, "XB1", {}},
+        {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", {}},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", {}},
         {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
