@@ -1,5 +1,6 @@
 #include "shell/function_screens.h"
 #include "master/screens/xa1_screen.h"
+#include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
 #include "master/screens/xa3_screen.h"
 #include "payroll/screens/xb1_screen.h"
@@ -29,7 +30,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A01", "設定單位基本資料", kBasic, "XA1", make<master::Xa1Screen>()},
         {"A02", "全國待遇支給要點", kBasic, "XA2", make<master::Xa2Screen>()},
         {"A03", "各項薪資扣繳標準", kBasic, "XA3", make<master::Xa3Screen>()},
-        {"A04", "設定同仁基本資料", kBasic, "XA4", {}},
+        {"A04", "設定同仁基本資料", kBasic, "XA4", make<master::Xa4Screen>()},
         {"A05", "開立年度保險證明", kBasic, "XA5", {}},
         {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
         {"A12", "薪資檔案維護作業", kBasic, "XB6", {}},
