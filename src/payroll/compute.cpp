@@ -1,5 +1,5 @@
 #include "payroll/fixed_pay.h"
-#include "payroll/release_values.h"
+#include "data/release_values.h"
 #include "platform/core/rocdate.h"
 
 namespace lorq::payroll {
@@ -33,7 +33,7 @@ void pensionFund(FixedPayRow& row, const PersonInputs& in, const master::BasePay
     const bool member = s.區月.startsWith(u"公") || s.區月.startsWith(u"警") ||
                         s.區月.startsWith(u"軍") || s.區月.startsWith(u"教");
     if (u.撫 != 1 || !member || s.退 != 0) return;
-    const ReleaseValues& rv = releaseValues();
+    const data::ReleaseValues& rv = data::releaseValues();
     const Decimal rate = (u.校名 == rv.provincialUnitName && s.支薪.startsWith(u"3"))
                              ? rv.provincialClass3PensionRate
                              : u.撫_比;

@@ -1,5 +1,5 @@
 #include "payroll/fixed_pay.h"
-#include "payroll/release_values.h"
+#include "data/release_values.h"
 
 namespace lorq::payroll {
 
@@ -47,7 +47,7 @@ void computeLabourInsurance(FixedPayRow& row, const PersonInputs& in, const Deci
     const UnitRates& u = in.unit;
     const StaffRecord& s = in.staff;
     const QString& code = s.保險;
-    const ReleaseValues& rv = releaseValues();
+    const data::ReleaseValues& rv = data::releaseValues();
 
     // Each term is scaled to the days insured (of 30) inside its own rounding.
     const bool whole = days == 30;

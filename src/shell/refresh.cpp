@@ -5,7 +5,7 @@
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
 #include "platform/services/prompt.h"
-#include "shell/statutory.h"
+#include "data/release_values.h"
 #include "shell/upgrade.h"
 #include <QDir>
 #include <QFile>
@@ -79,7 +79,7 @@ void extractTemplates() {
 void unitRecordValues(QStringList& problems) {
     Table a1 = Table::open(root::table(QStringLiteral("dbf/a1")));
     if (a1.rowCount() == 0) return;
-    const ReleaseValues& rv = releaseValues();
+    const data::ReleaseValues& rv = data::releaseValues();
 
     if (a1.hasField(u"伺服器位置") && a1.trimmed(0, u"伺服器位置").isEmpty()) store(a1, 0, s("伺服器位置"), rv.smtpServer);
     if (a1.hasField(u"連接埠") && a1.number(0, u"連接埠").isZero()) store(a1, 0, s("連接埠"), Decimal(rv.smtpPort));
@@ -87,7 +87,7 @@ void unitRecordValues(QStringList& problems) {
     for (const auto& [field, value] : rv.incomeTax) store(a1, 0, field, value);
     if (isNumber(a1, 0, s("稅_下"), rv.previousWithholdingFloor)) store(a1, 0, s("稅_下"), rv.withholdingFloor);
 
-    for (const OfferedRate& rate : rv.rates) {
+    for (const data::OfferedRate& rate : rv.rates) {
         if (!a1.hasField(rate.field)) continue; // the layout step that adds it failed and said so
         if (isNumber(a1, 0, rate.field, rate.value)) continue;
         const prompt::Answer answer = prompt::ask(
@@ -176,7 +176,7 @@ void bracketExtensions() {
     auto a2 = openIfPresent(QStringLiteral("dbf/a2"));
     if (!a2 || !a2->hasField(u"健保")) return;
     const QList<int> rows = a2->visibleRows();
-    for (const BracketExtension& ext : releaseValues().bracketExtensions) {
+    for (const data::BracketExtension& ext : data::releaseValues().bracketExtensions) {
         if (ext.values.isEmpty()) continue;
         bool present = false;
         for (int row : rows) present = present || isNumber(*a2, row, s("健保"), ext.values.first());

@@ -1,6 +1,6 @@
 #include "master/preview.h"
 #include "master/standards.h"
-#include "payroll/release_values.h"
+#include "data/release_values.h"
 #include <QDate>
 #include <functional>
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ preview::Rates rates() {
     r.cap2 = Decimal::fromRaw(20, 2);
     r.cap3 = Decimal::fromRaw(30, 2);
     r.healthShare = Decimal::fromRaw(90, 2);
-    r.labourMaxInsured = payroll::releaseValues().labourMaxInsured;
+    r.labourMaxInsured = data::releaseValues().labourMaxInsured;
     return r;
 }
 
@@ -74,7 +74,7 @@ preview::Inputs person() {
 
 // The labour-insurance ceiling that the preview caps at is the release's statutory value.
 TEST(StaffPayPreview, LabourCeilingIsTheReleaseValue) {
-    EXPECT_EQ(payroll::releaseValues().labourMaxInsured, 45800);
+    EXPECT_EQ(data::releaseValues().labourMaxInsured, 45800);
 }
 
 TEST(StaffPayPreview, AmountsFromTheBoxes) {

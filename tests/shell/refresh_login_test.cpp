@@ -3,7 +3,7 @@
 #include "platform/archive/archive.h"
 #include "platform/services/prompt.h"
 #include "shell/refresh.h"
-#include "shell/statutory.h"
+#include "data/release_values.h"
 #include "upgrade_test_support.h"
 #include <QFile>
 
@@ -55,7 +55,7 @@ const QString kInsuranceQuestion = u"是否修改「公保費率」為114年度�
 // changes none of them, unpacks the scratch templates and makes every table that older
 // installations had to be upgraded for, at its current layout; the second changes nothing.
 TEST_F(RefreshTest, NewInstallationAsksNothing) {
-    const auto& rv = shell::releaseValues();
+    const auto& rv = data::releaseValues();
     QList<std::pair<QString, Decimal>> statutory = rv.incomeTax;
     for (const auto& r : rv.rates) {
         statutory.append({r.field, r.value});
@@ -305,5 +305,5 @@ TEST_F(RefreshTest, CopiesOfTablesAndTemplates) {
 
 // The table of release values keeps each question in step with the date it gives.
 TEST(ReleaseValues, EachQuestionStatesItsEffectiveDate) {
-    for (const auto& r : shell::releaseValues().rates) EXPECT_TRUE(r.question.contains(r.effective)) << r.question.toStdString();
+    for (const auto& r : data::releaseValues().rates) EXPECT_TRUE(r.question.contains(r.effective)) << r.question.toStdString();
 }

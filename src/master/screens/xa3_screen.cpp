@@ -1,4 +1,5 @@
 #include "master/screens/xa3_screen.h"
+#include "data/release_values.h"
 #include "master/payclass.h"
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
@@ -24,18 +25,10 @@ namespace {
 
 const QString kMoney = QStringLiteral("#,###,###");
 
-// The civil-service insurance annuity rates of this release, the same that the login
-// writes into 公年_比, 公年_比A, 公年_比F and 公年_比L. The list only shows them.
-struct AnnuityRate {
-    const char* caption;
-    const char* rate;
-};
-constexpr AnnuityRate kAnnuityRates[] = {
-    {"公保年金", "0.0889"},
-    {"公保年金A", "0.1564"},
-    {"公保年金F", "0.1633"},
-    {"公保年金L", "0.1032"},
-};
+// The civil-service insurance annuity rates of this release, as the login writes them into
+// 公年_比, 公年_比A, 公年_比F and 公年_比L. The list only shows them; its captions follow the
+// fields in that order.
+constexpr const char* kAnnuityCaptions[] = {"公保年金", "公保年金A", "公保年金F", "公保年金L"};
 
 // The regional allowance fields of each level: base amount and cap of the seniority ratio.
 struct RegionalLevel {
@@ -212,7 +205,9 @@ QWidget* Xa3Screen::deductionGroup() {
     extra->addWidget(label(QStringLiteral("公年"), g));
     m_annuity = new QComboBox(g);
     m_annuity->setObjectName(QStringLiteral("公年"));
-    for (const AnnuityRate& a : kAnnuityRates) m_annuity->addItem(QString::fromUtf8(a.caption), QString::fromUtf8(a.rate));
+    const auto& rates = data::releaseValues().annuityRates;
+    for (int i = 0; i < rates.size() && i < int(std::size(kAnnuityCaptions)); ++i)
+        m_annuity->addItem(QString::fromUtf8(kAnnuityCaptions[i]), rates[i].second.toString());
     m_annuity->setCurrentIndex(-1);
     extra->addWidget(m_annuity);
     m_annuityRate = new QLineEdit(g);

@@ -4,7 +4,7 @@
 #include "master/insurance.h"
 #include "master/payclass.h"
 #include "master/staff.h"
-#include "payroll/release_values.h"
+#include "data/release_values.h"
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
 #include "platform/core/rocdate.h"
@@ -148,7 +148,7 @@ void Xa4Screen::openTables() {
     m_a8 = open(QStringLiteral("a8"), dbf::OpenMode::Shared);
     if (m_a1->rowCount() == 0) throw Error(QStringLiteral("單位基本資料 a1 沒有資料列"));
     m_standards = PayStandards::fromTable(*m_a2);
-    m_rates = preview::Rates::fromUnitRecord(*m_a1, payroll::releaseValues().labourMaxInsured);
+    m_rates = preview::Rates::fromUnitRecord(*m_a1, data::releaseValues().labourMaxInsured);
 }
 
 // ---------------------------------------------------------------------------------------

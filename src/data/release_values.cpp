@@ -1,6 +1,6 @@
-#include "shell/statutory.h"
+#include "data/release_values.h"
 
-namespace lorq::shell {
+namespace lorq::data {
 
 namespace {
 Decimal d(const char* text) { return Decimal::fromString(QString::fromLatin1(text)); }
@@ -32,7 +32,7 @@ const ReleaseValues& releaseValues() {
             {s("撫_比"), d("0.15"), s("112/01/01"), s("是否修改「退撫基金費率」為15% (112/01/01 起實施)"), {}, {}},
             {s("勞_比"), d("0.115"), s("114/01/01"), s("是否修改「勞保普通事故費率」為11.5% (114/01/01 起實施)"), {}, {}},
             {s("公_比"), d("0.0722"), s("114年"), s("是否修改「公保費率」為114年度新標準"),
-             {{s("公年_比"), d("0.0889")}}, {}},
+             {{s("公年_比"), d("0.0889")}}, {}}, // the same rate as the first annuity rate below
             {s("健_口"), d("0.56"), s("112/01/01"), s("是否修改「健保政府負擔眷屬人數」為 0.56 (112/01/01 起實施)"), {}, {}},
             {s("健_比"), d("0.0517"), s("110/01/01"), s("是否修改「健保費率」為 0.0517 (110/01/01 起實施)"), {}, {}},
             {s("補保_比"), d("0.0211"), s("110/01/01"), s("是否修改「補充健保費率」為 0.0211 (110/01/01 起實施)"), {},
@@ -47,9 +47,19 @@ const ReleaseValues& releaseValues() {
 
         v.smtpServer = s("smtp.gmail.com");
         v.smtpPort = 465;
+
+        v.annuityRates = {{s("公年_比"), d("0.0889")},
+                          {s("公年_比A"), d("0.1564")},
+                          {s("公年_比F"), d("0.1633")},
+                          {s("公年_比L"), d("0.1032")}};
+
+        v.labourMaxInsured = 45800;
+        v.occupationalMaxInsured = 72800;
+        v.provincialUnitName = s("台灣省政府");
+        v.provincialClass3PensionRate = d("0.12");
         return v;
     }();
     return values;
 }
 
-} // namespace lorq::shell
+} // namespace lorq::data

@@ -2,9 +2,10 @@
 #include "platform/core/decimal.h"
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <utility>
 
-namespace lorq::shell {
+namespace lorq::data {
 
 // A statutory rate of the release that the clerk is offered at login when the unit record
 // holds another value.
@@ -25,8 +26,9 @@ struct BracketExtension {
     QList<Decimal> values;
 };
 
-// The statutory values and the defaults that a release brings. A later release changes this
-// table, not the steps that apply it.
+// The statutory values and the defaults that a release brings: what the login writes or
+// offers, and the statutory amounts that the computation reads. A later release changes this
+// table, not the steps that use it.
 struct ReleaseValues {
     // Income-tax exemption, deductions, brackets and flat rate, written at every login.
     QList<std::pair<QString, Decimal>> incomeTax;
@@ -37,8 +39,21 @@ struct ReleaseValues {
     QList<BracketExtension> bracketExtensions;
     QString smtpServer; // written into an empty server field
     int smtpPort = 0;   // written over a port of 0
+
+    // Civil-service insurance annuity rates by the unit-record field that holds each
+    // (公年_比, 公年_比A, 公年_比F, 公年_比L); the withholding screen lists them.
+    QList<std::pair<QString, Decimal>> annuityRates;
+
+    // Labour insurance: the highest insured salary.
+    int64_t labourMaxInsured = 0;
+    // Occupational-accident insurance: the highest insured salary (in force from ROC 111/05/01).
+    int64_t occupationalMaxInsured = 0;
+    // The unit whose pay class 3 contributes to the pension fund at a rate of its own, and
+    // that rate.
+    QString provincialUnitName;
+    Decimal provincialClass3PensionRate;
 };
 
 const ReleaseValues& releaseValues();
 
-} // namespace lorq::shell
+} // namespace lorq::data
