@@ -99,6 +99,39 @@ TEST_F(Xa4PreviewTest, PoliceCategoryOffersItsPostsAndTheCeiling) {
     EXPECT_EQ(amount(QStringLiteral("警勤額")), 0);
 }
 
+// A professional pick sets the grade ceiling by the category and the post: for 公 by the
+// post grade, which the shipped 公 post keys write after their series ("薦9").
+TEST_F(Xa4PreviewTest, ProfessionalPicksSetTheGradeCeiling) {
+    {
+        dbf::Table a2 = dbf::Table::open(root::table(QStringLiteral("dbf/a2")), dbf::OpenMode::Exclusive);
+        for (const auto& [cat, post] : {std::pair{u"職", u"科員"}, {u"工", u"工友"}, {u"工", u"技工"}})
+            a2.append({{QStringLiteral("區分"), QString::fromUtf16(cat)}, {QStringLiteral("職務"), QString::fromUtf16(post)},
+                       {QStringLiteral("專業"), Decimal(1000)}});
+    }
+    auto s = open();
+    type(QStringLiteral("姓名"), QStringLiteral("甲"));
+    choose(QStringLiteral("區月"), QStringLiteral("公"));
+    const struct {
+        const char16_t* category;
+        const char16_t* post;
+        const char16_t* ceiling;
+    } cases[] = {
+        {u"公", u"委5", u"630"}, {u"公", u"薦8", u"630"}, {u"公", u"薦9", u"710"}, {u"公", u"簡14", u"710"},
+        {u"公", u"雇員", u"630"}, {u"職", u"科員", u"475"}, {u"工", u"工友", u"150"}, {u"工", u"技工", u"170"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.post).toStdString());
+        choose(QStringLiteral("區專"), QString::fromUtf16(c.category));
+        pick(2, QString::fromUtf16(c.post));
+        EXPECT_EQ(text(QStringLiteral("上限")), QString::fromUtf16(c.ceiling));
+    }
+    // A 公 post under another base-pay category leaves the ceiling as it is.
+    choose(QStringLiteral("區月"), QStringLiteral("保"));
+    choose(QStringLiteral("區專"), QStringLiteral("公"));
+    pick(2, QStringLiteral("薦9"));
+    EXPECT_EQ(text(QStringLiteral("上限")), QString());
+}
+
 TEST_F(Xa4PreviewTest, InsuredAmountsOfTheLabourAndCivilCodes) {
     setUnit({{QStringLiteral("健_比率"), Decimal::fromRaw(90, 2)}});
     auto s = open();

@@ -65,6 +65,15 @@ int leadingValue(const QString& s) {
     return v;
 }
 
+// The post grade of a 公 post key: the value of its first digits. The keys may write the
+// grade after its series ("薦9", "簡14") or on its own ("9"); a key without digits reads 0.
+int postGrade(const QString& key) {
+    const QString t = text::trim(key);
+    qsizetype i = 0;
+    while (i < t.size() && !(t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))) ++i;
+    return leadingValue(t.mid(i));
+}
+
 // A date of the ROC calendar as the clerk types it: 114/01/31, 114.1.31, 1140131 or 140131;
 // an invalid date when the text is none of these.
 QDate parseRocDate(const QString& typed) {
@@ -1331,7 +1340,7 @@ void Xa4Screen::professionalPicked(const QString& entry) {
     m_professionalKey->setText(entry);
     const QString cat = code(m_professionalCategory);
     if (cat == QStringLiteral("公") && baseCategory() == QStringLiteral("公"))
-        m_ceiling->setText(leadingValue(entry) <= 8 ? QStringLiteral("630") : QStringLiteral("710"));
+        m_ceiling->setText(postGrade(entry) <= 8 ? QStringLiteral("630") : QStringLiteral("710"));
     else if (cat == QStringLiteral("職"))
         m_ceiling->setText(QStringLiteral("475"));
     else if (cat == QStringLiteral("工"))
