@@ -128,6 +128,8 @@ void MainScreen::buildWidgets() {
     m_password->setObjectName(QStringLiteral("Text1"));
     m_password->setMaxLength(kPasswordLength);
     m_password->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*", whatever mask the desktop style would choose.
+    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     m_password->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
     m_password->setFixedWidth(140);

@@ -139,6 +139,10 @@ TEST_F(MainScreenTest, BlanksAroundTheEntryAreIgnored) {
     EXPECT_EQ(t->echoMode(), QLineEdit::Password);
     EXPECT_EQ(t->maxLength(), 10);
     EXPECT_FALSE(t->testAttribute(Qt::WA_InputMethodEnabled));
+    t->setFocus();
+    QTest::keyClicks(t, QStringLiteral("12"));
+    EXPECT_EQ(t->displayText(), QStringLiteral("**")) << "each character shows as an asterisk";
+    t->clear();
     s.grab().save(test::screensDir() + QStringLiteral("/main_screen_locked.png"));
     enter(s, QStringLiteral("  1234  "));
     EXPECT_TRUE(s.loggedIn());
