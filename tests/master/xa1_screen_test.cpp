@@ -20,10 +20,7 @@ using namespace lorq;
 using master::Xa1Screen;
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return test::readFile(path); }
 } // namespace
 
 class Xa1ScreenTest : public test::RootFixture {

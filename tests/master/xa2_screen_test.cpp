@@ -13,34 +13,18 @@
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QTest>
+#include "support/screen.h"
 
 using namespace lorq;
 using master::Xa2Screen;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return test::readFile(path); }
 
-// Keys go where the clerk's keys go: to the widget with the focus. Chinese characters
-// arrive as the input method commits them.
-void keys(const QString& text) {
-    for (QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QInputMethodEvent e;
-            e.setCommitString(QString(c));
-            QCoreApplication::sendEvent(w, &e);
-        }
-    }
-}
+void keys(const QString& text) { test::typeIntoFocus(text); }
 
-void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { test::pressKey(k, m); }
 
 // The a2 rows as (區分, 薪額, 職務) texts, in stored order.
 QStringList keysOf(const dbf::Table& a2) {

@@ -10,6 +10,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/lists.h"
 #include "support/fixture.h"
+#include "support/screen.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,19 +98,7 @@ protected:
 
     // Keys go to the widget with the focus; Chinese characters arrive as the input method
     // commits them.
-    static void keys(const QString& text) {
-        for (QChar c : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr);
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(w, c.toLatin1());
-            } else {
-                QInputMethodEvent e;
-                e.setCommitString(QString(c));
-                QCoreApplication::sendEvent(w, &e);
-            }
-        }
-    }
+    static void keys(const QString& text) { test::typeIntoFocus(text); }
     // The clerk goes into a box, which takes the focus.
     void enter(const QString& name) const {
         QWidget* w = find(name);

@@ -12,7 +12,7 @@
 #include "platform/services/prompt.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/shots.h"
+#include "support/screen.h"
 #include "platform/ui/staff_group.h"
 #include "support/fixture.h"
 #include <QAbstractItemView>

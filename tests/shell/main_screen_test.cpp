@@ -32,10 +32,7 @@ namespace {
 
 const QString kInitialPassword = QStringLiteral("1234");
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return test::readFile(path); }
 
 // The entries of a zip archive and their bytes, read by Python's zipfile.
 QMap<QString, QByteArray> zipEntries(const QString& zip) {

@@ -1,6 +1,7 @@
 #include "support/fixture.h"
 #include "platform/core/root.h"
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -31,6 +32,11 @@ int run(const QString& program, const QStringList& args, QByteArray* out, int ti
     }
     if (out) *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool have(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }

@@ -31,6 +31,8 @@ private:
 
 // Runs an outside program; returns its exit code and fills `out` with its standard output.
 int run(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 120000);
+// The bytes of a file (empty when it cannot be read).
+QByteArray readFile(const QString& path);
 // Whether an outside program is on the PATH.
 bool have(const QString& program);
 QString sourceDir();

@@ -3,7 +3,7 @@
 #include "platform/services/prompt.h"
 #include "platform/ui/bound.h"
 #include "platform/ui/screen.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QFormLayout>
 #include <QPushButton>
 

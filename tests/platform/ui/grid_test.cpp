@@ -4,7 +4,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/screen.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 #include "platform/ui/link.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/pickers.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QMimeData>
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 #include "platform/ui/prompts.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "platform/ui/bound.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/screen.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QPushButton>
 #include <QVBoxLayout>
 

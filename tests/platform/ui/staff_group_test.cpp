@@ -1,7 +1,7 @@
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/staff_group.h"
-#include "shots.h"
+#include "support/screen.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>

@@ -16,10 +16,7 @@ using lorq::xls::Workbook;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readAll(const QString& path) { return lorq::test::readFile(path); }
 
 // Every cell as xlrd sees it: [type, value], dates as (y, m, d, h, min, s). xlrd's own
 // warnings come back in "log" so that a sloppy container shows up as a failure.

@@ -1,5 +1,6 @@
 #pragma once
 #include "support/fixture.h"
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
@@ -32,5 +33,14 @@ inline void type(QWidget* w, const QString& text) {
         }
     }
 }
+
+// Types text where the clerk's keys go: into the widget with the focus.
+inline void typeIntoFocus(const QString& text) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "no widget has the focus";
+    type(w, text);
+}
+
+inline void pressKey(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
 
 } // namespace lorq::test
