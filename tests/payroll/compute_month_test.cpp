@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "master/standards.h"
 #include "payroll/fixed_pay_table.h"
+#include "payroll/month_fixture.h"
 #include "platform/dbf/table.h"
 #include "support/fixture.h"
 #include <QFile>
@@ -14,31 +15,10 @@ namespace {
 
 using lorq::test::TempDirFixture;
 
-QString fixtures() { return lorq::test::sourceDir() + QStringLiteral("/tests/payroll/fixtures"); }
-
-// The expected rows: staff number, then the amounts by field; unnamed fields are 0.
-QList<std::pair<QString, QHash<QString, int64_t>>> expectedRows() {
-    QFile f(fixtures() + QStringLiteral("/month_expected.txt"));
-    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "month_expected.txt missing";
-    QList<std::pair<QString, QHash<QString, int64_t>>> rows;
-    for (const QString& raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QString line = raw.section(u'#', 0, 0).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList t = line.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (t.size() != 3) {
-            ADD_FAILURE() << "bad line: " << raw.toStdString();
-            continue;
-        }
-        if (rows.isEmpty() || rows.last().first != t[0]) rows.append({t[0], {}});
-        rows.last().second.insert(t[1], t[2].toLongLong());
-    }
-    return rows;
-}
-
 class ComputeMonth : public TempDirFixture {
 protected:
     void SetUp() override {
-        release::build(fixtures() + QStringLiteral("/month"), dir());
+        release::build(monthFixtures() + QStringLiteral("/month"), dir());
         a1 = dbf::Table::open(file("dbf/a1"));
         a2 = dbf::Table::open(file("dbf/a2"));
         b1 = dbf::Table::open(file("dbf/b1"));
@@ -56,7 +36,7 @@ TEST_F(ComputeMonth, EveryCodeAndCategoryGivesTheRowWorkedOutByHand) {
     const InsuredOverrides overrides = InsuredOverrides::fromTable(b2);
     const PayMonth month{114, 3};
 
-    const auto expected = expectedRows();
+    const auto expected = expectedMonthRows();
     ASSERT_EQ(writeMonth(b4, unit, standards, staff, overrides, month), expected.size());
 
     FixedPayTable table(b4);

@@ -15,6 +15,7 @@
 #include "support/screen.h"
 #include "platform/ui/staff_group.h"
 #include "support/fixture.h"
+#include "payroll/month_fixture.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,28 +31,6 @@
 #include <memory>
 
 namespace lorq::payroll::test {
-
-inline QString monthFixtures() { return lorq::test::sourceDir() + QStringLiteral("/tests/payroll/fixtures"); }
-
-// The rows the hand-worked month expects (fixtures/month_expected.txt): staff number, then
-// the amounts by field; a field not named is 0.
-inline QList<std::pair<QString, QHash<QString, int64_t>>> expectedMonthRows() {
-    QFile f(monthFixtures() + QStringLiteral("/month_expected.txt"));
-    if (!f.open(QIODevice::ReadOnly)) ADD_FAILURE() << "month_expected.txt missing";
-    QList<std::pair<QString, QHash<QString, int64_t>>> rows;
-    for (const QString& raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        const QString line = raw.section(u'#', 0, 0).trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList t = line.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (t.size() != 3) {
-            ADD_FAILURE() << "bad line: " << raw.toStdString();
-            continue;
-        }
-        if (rows.isEmpty() || rows.last().first != t[0]) rows.append({t[0], {}});
-        rows.last().second.insert(t[1], t[2].toLongLong());
-    }
-    return rows;
-}
 
 class Xb1Test : public lorq::test::RootFixture {
 protected:
