@@ -98,6 +98,10 @@ void validate(const Layout& l, const QString& table) {
 } // namespace
 
 int Layout::indexOf(QStringView name) const {
+    // Names are nearly always written as stored: the exact test is far cheaper than folding
+    // letter case, and this runs for every field of every row written.
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name) return i;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
     return -1;

@@ -36,7 +36,8 @@ public:
     void writeRecord(int row);
     void writeCount();
     void replaceWith(const detail::Layout& layout, const QByteArray& records, detail::Memo* newMemo);
-    QString name() const { return QFileInfo(path).completeBaseName(); }
+    QString stem; // the file's name without extension, for messages
+    const QString& name() const { return stem; }
     char* rec(int row) { return records.data() + qsizetype(row) * layout.recordLength; }
     const char* rec(int row) const { return records.constData() + qsizetype(row) * layout.recordLength; }
     int rowCount() const { return layout.recordLength ? int(records.size() / layout.recordLength) : 0; }
@@ -95,7 +96,7 @@ void TableFile::writeCount() {
     qint64 end = layout.headerLength + qint64(rowCount()) * layout.recordLength;
     file.seek(end);
     file.write("\x1A", 1);
-    file.resize(end + 1);
+    if (file.size() > end + 1) file.resize(end + 1);
     file.flush();
 }
 
@@ -173,6 +174,7 @@ Table Table::open(const QString& path, OpenMode mode) {
     }
     auto f = std::make_shared<TableFile>();
     f->path = p;
+    f->stem = QFileInfo(p).completeBaseName();
     f->file.setFileName(p);
     if (!f->lock.acquire(p, exclusive))
         fail(QStringLiteral("資料表 %1 正由其他程式使用中，無法開啟").arg(QFileInfo(p).completeBaseName()));
