@@ -249,6 +249,7 @@ QStringList gridHeaders() {
 QString stagingPath() { return root::table(QStringLiteral("sql/z")); }
 
 int readFile(dbf::Table& staging, const QString& path) {
+    if (path.trimmed().isEmpty()) return staging.visibleCount(); // no file picked
     textfile::CsvReader reader(path);
     const QString shown = QFileInfo(path).fileName();
     QList<Values> rows;
@@ -294,6 +295,9 @@ bool firstPass(dbf::Table& staging, const Settings& s, const Progress& progress)
     const dbf::RowSet a5 = dbf::RowSet::load(root::table(data::schema(u"dbf/a5").path));
 
     const QList<Line> lines = stagingLines(staging);
+    // Every staging row takes the number of its place, so the rows must fit the five digits.
+    if (lines.size() > staff::kHighestNumber)
+        throw Error(QStringLiteral("轉換資料超過 %1 筆，員工編號不足，未轉換").arg(staff::kHighestNumber));
     QList<Values> records, items;
     QList<int> staffLine, itemLine;
     QList<std::pair<int, Values>> staged;

@@ -38,7 +38,8 @@ struct Settings {
 // "讀入轉換檔": appends every line of the file after its header to the open staging table,
 // columns by position. All or nothing: a line that is not Big5, or a number column that
 // holds no number or one too large for its field, throws lorq::Error naming the line (and
-// the column), and no row is appended. Returns the number of rows now in the table.
+// the column), and no row is appended. An empty path (no file picked) reads nothing.
+// Returns the number of rows now in the table.
 int readFile(dbf::Table& staging, const QString& path);
 
 // Called with the number (from 1) of the staging row being worked on.

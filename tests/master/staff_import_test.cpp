@@ -123,6 +123,7 @@ TEST_F(StaffImport, ReadingAppendsByPositionAndAgainDoubles) {
     EXPECT_EQ(z.trimmed(1, u"姓名"), u"李四"_s);
     EXPECT_EQ(z.integer(1, u"健保口"), 0);
     EXPECT_EQ(readFile(z, path), 4);
+    EXPECT_EQ(readFile(z, QString()), 4); // no file picked
 }
 
 // A bad line anywhere stops the read with a message naming it, and nothing of the file is
