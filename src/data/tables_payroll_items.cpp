@@ -58,7 +58,8 @@ TableSchema recoveryRows() {
     for (const char* name : {"公提", "自提", "勞退", "原公提", "原自提", "原勞退", "原技術", "原警勤", "技術",
                              "警勤", "原自勞退", "自勞退"})
         f << number(name, 5);
-    f << number("勞天", 5, 3);
+    // Labour days run to 30: the width of 天, so that 10 days and more can be stored.
+    f << number("勞天", 6, 3);
     return {QStringLiteral("b5"), QStringLiteral("dbf/b5"), f};
 }
 

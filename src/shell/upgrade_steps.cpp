@@ -126,7 +126,7 @@ Chain recoveryRows() {
         {49, {f("原自勞退"), f("自勞退")}},
         {51, {f("勞天")}},
     };
-    ch.widths = names({"天"});
+    ch.widths = names({"天", "勞天"});
     return ch;
 }
 
