@@ -1,5 +1,6 @@
 #include "payroll/recovery_support.h"
 #include "platform/core/error.h"
+#include "shell/upgrade.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -265,6 +266,28 @@ TEST_F(RecoveryWorkTest, ClassStaffAreThoseWithAFixedPayRowOfTheMonth) {
     EXPECT_EQ(names("11405", "1"), QStringList());
     FixedPayTable(b4).removePerson(month(), u"00001");
     EXPECT_EQ(names(kRecoveryMonth, "1"), (QStringList{"00003 陳美玲"}));
+}
+
+TEST_F(RecoveryWorkTest, LabourDaysOfTenAndMoreAreStoredAndAnOlderNarrowFieldIsWidened) {
+    // Labour days run to 30; a field of five places with three decimals held only 9.999.
+    const QString no = QStringLiteral("00001");
+    Recovery r = work->load(month(), no);
+    r.labourDays = dec("29.875");
+    work->confirm(month(), no, r);
+    EXPECT_EQ(work->load(month(), no).labourDays, dec("29.875"));
+
+    // A table of that older width, with a value it holds, is widened at login, values kept.
+    work.reset();
+    b5.close();
+    QList<dbf::FieldDef> older = data::schema(u"b5").fields;
+    older.last() = dbf::FieldDef::number(QStringLiteral("勞天"), 5, 3);
+    b5 = dbf::Table::create(root::table(QStringLiteral("dbf/b5")), older);
+    b5.append({{QStringLiteral("年月"), month()}, {QStringLiteral("no"), no}, {QStringLiteral("勞天"), dec("9.5")}});
+    b5.close();
+    EXPECT_EQ(shell::upgrade::run(u"b5"), QStringList());
+    b5 = dbf::Table::open(root::table(QStringLiteral("dbf/b5")), dbf::OpenMode::Exclusive);
+    EXPECT_EQ(b5.field(b5.fieldIndex(u"勞天")), data::schema(u"b5").field(u"勞天"));
+    EXPECT_EQ(b5.number(0, u"勞天"), dec("9.5"));
 }
 
 TEST_F(RecoveryWorkTest, RecoveryRowReadsBackInAnOutsideReader) {
