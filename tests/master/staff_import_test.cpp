@@ -172,7 +172,7 @@ TEST_F(StaffImport, FirstPassBuildsTheStaffAnew) {
         line({{B, u"工友"_s}, {N, u"500"_s}}), // no name: no record, no deduction, its number unused
         line({{A, u"李四"_s}, {B, u"組長"_s}, {C, u"人事室"_s}, {E, u"其他"_s}, {I, u"1"_s}, {J, u"31420"_s},
               {L, u"公"_s}, {Q, u"99"_s}, {S, u"高雄市某路"_s}}),
-        line({{A, u"張三"_s}, {B, u"科員"_s}, {C, u"總務處"_s}}),
+        line({{A, u"張三"_s}, {B, u"科員"_s}, {C, u"總務處"_s}, {Q, u"050301"_s}}), // two-digit 05: year 105
         line({}), // a nameless last line still uses up its number
     });
     Settings s;
@@ -217,6 +217,7 @@ TEST_F(StaffImport, FirstPassBuildsTheStaffAnew) {
         // E of another kind gives no code; I found in no grade gives no grade; J only under 職.
         {"李四", "保險", QString()},       {"李四", "月支", QString()},       {"李四", "專業", u"職9"_s},
         {"李四", "區主", QString()},       {"李四", "錯誤", u"B"_s},          {"李四", "日", QString()},
+        {"張三", "日", u"20160301"_s},
         {"李四", "地址", u"高雄市某路"_s}, {"李四", "縣市", QString()},       {"李四", "帳號", QString()},
     };
     for (const Field& f : fields)
