@@ -9,7 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   python3 python3-dbfread python3-dbf shapelib python3-xlrd python3-aiosmtpd
-  poppler-utils libreoffice-calc-nogui unzip
+  poppler-utils libreoffice-calc-nogui unzip openssl
   xvfb xauth
 )
 missing=()
