@@ -8,6 +8,7 @@
 #include "platform/services/launcher.h"
 #include "platform/services/prompt.h"
 #include "platform/xls/workbook.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,9 @@ void runSmtp(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice
             continue;
         }
         prompt::notice(QString::number(row + 1).rightJustified(3), prompt::kTitle);
+        // Let the notice paint while the run holds the screen; the clerk's keys and clicks
+        // wait until the run is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         QFile file(templatePath);
         if (!file.open(QIODevice::ReadOnly)) {
