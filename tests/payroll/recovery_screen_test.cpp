@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -285,6 +286,10 @@ TEST_F(RecoveryScreenTest, ListingPrintsTheMarkedPersonsWithThePeriod) {
         EXPECT_TRUE(answers.asked.isEmpty()) << caption << answers.lastText().toStdString();
     }
     ASSERT_EQ(prints, 3);
+    // The A3 listing, for a reviewer to look at.
+    const QString kept = lorq::test::screensDir() + QStringLiteral("/xb8_listing_a3.pdf");
+    QFile::remove(kept);
+    EXPECT_TRUE(QFile::copy(out.filePath(QStringLiteral("print3.pdf")), kept));
 
     // The scratch table holds the marked person alone, with every field.
     const dbf::RowSet listed = dbf::RowSet::load(root::table(QStringLiteral("sql/清冊")));
