@@ -231,19 +231,19 @@ Outcome run(const dbf::RowSet& data, const Notice& notice) {
 Outcome run(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice) {
     Outcome out;
     if (data.isEmpty()) return out;
-    const int mode = notice.mergeOnly ? 0 : int(a1.integer(0, u"新版email"));
-    if (mode == 0) {
-        runMerge(a1, data, notice, out);
-        if (!out.problems.isEmpty()) prompt::warning(out.problems.join(u'\n'));
-        return out;
+    int mode = 0;
+    try {
+        mode = notice.mergeOnly ? 0 : int(a1.integer(0, u"新版email"));
+        if (mode == 0) runMerge(a1, data, notice, out);
+        else if (mode == 1) runSmtp(a1, data, notice, out);
+    } catch (const Error& e) {
+        out.problems << e.message();
     }
-    if (mode != 1) return out;
-    runSmtp(a1, data, notice, out);
     if (!out.problems.isEmpty())
         prompt::warning(out.problems.join(u'\n'));
-    else if (out.ok())
+    else if (mode == 1 && out.ok())
         prompt::message(QStringLiteral("E-mail發信完成!!"), prompt::kTitle, prompt::Icon::Information);
-    else
+    else if (mode == 1)
         prompt::warning(closingText(out));
     return out;
 }
