@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace lorq;
@@ -209,5 +211,46 @@ TEST_F(Xb6ScreenTest, ExportWritesIntoThePickedFolderAndServiceCodeShowsTheConve
     // The picked folder is kept for the next opening.
     Xb6Screen again;
     EXPECT_EQ(find<QLineEdit>(again, u"路徑"_s)->text(), folder + u"/"_s);
+    again.release();
+}
+
+// The conversion buttons run the staff conversion on the staging grid; the staging table
+// starts empty at every opening.
+TEST_F(Xb6ScreenTest, ConversionReadsTheFileIntoTheGridAndFillsBankNames) {
+    master::maintenance::setServiceCode(u"svc-7"_s);
+    {
+        dbf::Table b1 = dbf::Table::open(table(u"b1"));
+        b1.append({{u"no"_s, u"00001"_s}, {u"姓名"_s, u"王小明"_s}, {u"帳號"_s, u"0012345"_s}});
+    }
+    const QString csv = root() + u"/轉換.csv"_s;
+    QStringList line{u"王小明"_s, u"科員"_s};
+    while (line.size() < 28) line << QString();
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    auto big5 = QStringEncoder("windows-950");
+    f.write(big5.encode(u"header\r\n"_s + line.join(u',') + u"\r\n"_s + line.join(u',') + u"\r\n"_s));
+    f.close();
+    {
+        Xb6Screen s;
+        prompt::Script script;
+        ui::pick::Script picks;
+        auto* grid = find<QTableView>(s, u"轉換檔"_s);
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), u"C單位"_s);
+        enter(s, u"服務代碼"_s, u"svc-7"_s);
+        picks.then(csv);
+        find<QPushButton>(s, u"選檔案"_s)->click();
+        EXPECT_EQ(find<QLineEdit>(s, u"檔案"_s)->text(), csv);
+        find<QPushButton>(s, u"讀入轉換檔"_s)->click();
+        EXPECT_EQ(find<QLineEdit>(s, u"轉換檔資料筆數"_s)->text(), u"2"_s);
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString().trimmed(), u"王小明"_s);
+
+        find<ui::Edit>(s, u"薪資銀行"_s)->setText(u"臺灣銀行"_s);
+        find<QPushButton>(s, u"銀行確認執行"_s)->click();
+        s.release();
+    }
+    EXPECT_EQ(dbf::Table::open(table(u"b1")).trimmed(0, u"行庫"), u"臺灣銀行"_s);
+    Xb6Screen again;
+    EXPECT_EQ(find<QTableView>(again, u"轉換檔"_s)->model()->rowCount(), 0);
     again.release();
 }

@@ -1,6 +1,7 @@
 #include "master/screens/xb6_screen.h"
 #include "master/income_lines.h"
 #include "master/maintenance.h"
+#include "master/staff_import.h"
 #include "platform/core/error.h"
 #include "platform/core/password.h"
 #include "platform/core/root.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/edit.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/pickers.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +38,6 @@ const QString kNoArchive = QStringLiteral("指定路徑無「薪資備份檔 lor
 const QString kBackedUp = QStringLiteral("薪資檔案「備份」完成!!");
 const QString kRestored = QStringLiteral("薪資檔案「還原」完成!!");
 const QString kExported = QStringLiteral("指定檔案上傳完畢!!");
-const QString kConversionNotYet = QStringLiteral("「其他系統資料轉換」功能尚未提供，暫時無法使用");
 
 QLabel* label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -243,7 +244,8 @@ void Xb6Screen::build() {
         auto* b = button(QString::fromUtf8(name), convBox);
         gated->addWidget(b);
         m_conversionControls << b;
-        connect(b, &QPushButton::clicked, this, &Xb6Screen::conversionNotAvailable);
+        const QString which = QString::fromUtf8(name);
+        connect(b, &QPushButton::clicked, this, [this, which] { runConversion(which); });
     }
     for (const char* name : {"薪資銀行", "優惠銀行"}) {
         auto* l = label(QString::fromUtf8(name), convBox);
@@ -253,12 +255,13 @@ void Xb6Screen::build() {
         gated->addWidget(e);
         m_conversionControls << l << e;
         m_settings << e;
+        (m_salaryBank ? m_savingsBank : m_salaryBank) = e; // 薪資銀行 first, then 優惠銀行
     }
     auto* bank = button(QStringLiteral("確認執行"), convBox);
     bank->setObjectName(QStringLiteral("銀行確認執行"));
     gated->addWidget(bank);
     m_conversionControls << bank;
-    connect(bank, &QPushButton::clicked, this, &Xb6Screen::conversionNotAvailable);
+    connect(bank, &QPushButton::clicked, this, [this] { runConversion(QStringLiteral("銀行")); });
     vg->addLayout(gated, 4, 0, 1, 8);
     outer->addWidget(convBox);
 
@@ -287,15 +290,20 @@ void Xb6Screen::closeTables() {
 
 void Xb6Screen::start() {
     // The staging table of the conversion starts empty at every opening.
-    const QString staging = root::table(QStringLiteral("sql/z"));
+    const QString staging = staff_import::stagingPath();
     if (dbf::Table::exists(staging)) {
         m_z = dbf::Table::open(staging, dbf::OpenMode::Exclusive);
         m_z.zap();
-        QList<ui::GridColumn> columns;
-        for (const dbf::FieldDef& f : m_z.fields()) columns << ui::GridColumn(f.name, f.name);
-        m_grid->setColumns(columns);
-        m_grid->open(staging, dbf::OpenMode::Exclusive);
+    } else {
+        QDir().mkpath(QFileInfo(staging).absolutePath());
+        m_z = dbf::Table::create(staging, staff_import::stagingFields());
     }
+    QList<ui::GridColumn> columns;
+    const QList<dbf::FieldDef> fields = staff_import::stagingFields();
+    const QStringList headers = staff_import::gridHeaders();
+    for (int i = 0; i < fields.size() && i < headers.size(); ++i) columns << ui::GridColumn(fields[i].name, headers[i]);
+    m_grid->setColumns(columns);
+    m_grid->open(staging, dbf::OpenMode::Exclusive);
     openDataTables();
 
     m_year->clear();
@@ -462,6 +470,46 @@ void Xb6Screen::checkServiceCode() {
     for (QWidget* w : m_conversionControls) w->setVisible(true);
 }
 
-void Xb6Screen::conversionNotAvailable() { prompt::message(kConversionNotYet); }
+void Xb6Screen::runConversion(const QString& which) {
+    dbf::Table* staging = m_grid->table();
+    if (!staging) return;
+    auto number = [](ui::Edit* e) { return e->number().value_or(Decimal()); };
+    staff_import::Settings settings;
+    settings.accountPrefix = m_settings[0]->text();
+    settings.accountLength = int(number(m_settings[1]).toInt64());
+    settings.savingsPrefix = m_settings[2]->text();
+    settings.savingsLength = int(number(m_settings[3]).toInt64());
+    settings.healthPersons = number(m_settings[4]);
+    settings.dependants = int(number(m_settings[5]).toInt64());
+
+    // A small window shows the staging row being worked on; nothing waits for it.
+    QLabel progressWindow(this, Qt::Tool | Qt::FramelessWindowHint);
+    progressWindow.setObjectName(QStringLiteral("轉換進度"));
+    progressWindow.setMargin(12);
+    const staff_import::Progress progress = [&progressWindow](int row) {
+        progressWindow.setText(QStringLiteral("處理第 %1 筆").arg(row));
+        if (!progressWindow.isVisible()) progressWindow.show();
+        progressWindow.repaint();
+    };
+    try {
+        if (which == u"讀入轉換檔") {
+            m_rowCount->setText(QString::number(staff_import::readFile(*staging, m_file->text())));
+        } else if (which == u"一次") {
+            staff_import::firstPass(*staging, settings, progress);
+        } else if (which == u"二次") {
+            staff_import::secondPass(*staging, settings, progress);
+        } else if (which == u"抵扣額") {
+            staff_import::thirdPass(*staging, progress);
+        } else {
+            staff_import::fillBankNames(m_salaryBank->text(), m_savingsBank->text());
+        }
+    } catch (const Error& e) {
+        progressWindow.hide();
+        m_grid->refresh();
+        fail(e);
+        return;
+    }
+    m_grid->refresh();
+}
 
 } // namespace lorq::master

@@ -43,7 +43,8 @@ private:
     void pickBackupFolder();
     void runBackupOrRestore();
     void checkServiceCode();
-    void conversionNotAvailable();
+    // The staff conversion: "讀入轉換檔", "一次", "二次", "抵扣額", or the bank names.
+    void runConversion(const QString& which);
 
     dbf::Table m_a1;
     dbf::Table m_b4;
@@ -69,6 +70,8 @@ private:
     ui::Grid* m_grid = nullptr;
     QList<ui::Edit*> m_settings;         // the conversion settings, opening value empty or 0
     QLineEdit* m_rowCount = nullptr;
+    ui::Edit* m_salaryBank = nullptr;
+    ui::Edit* m_savingsBank = nullptr;
     QList<QWidget*> m_conversionControls; // shown by the service code
 };
 
