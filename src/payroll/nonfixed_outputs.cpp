@@ -1,0 +1,140 @@
+#include "payroll/nonfixed_outputs.h"
+#include "data/schema.h"
+#include "payroll/print_conventions.h"
+#include "platform/core/big5.h"
+#include "platform/dbf/table.h"
+
+namespace lorq::payroll {
+
+using dbf::FieldDef;
+using dbf::RowSet;
+using dbf::Table;
+using dbf::Value;
+
+namespace {
+
+FieldDef fieldOf(QStringView table, QStringView field) { return data::schema(table).field(field); }
+FieldDef renamed(FieldDef def, const QString& name) {
+    def.name = name;
+    return def;
+}
+
+// One joined row: the item row, its staff record, its unit row and (when joined) its title row.
+struct Joined {
+    int b3, b1, a7, a6;
+};
+
+QList<Joined> joinRows(const Table& b3, const Table& b1, const Table& a7, const Table* a6, const ItemRowsQuery& q) {
+    auto live = [](const Table& t) {
+        QList<int> rows;
+        for (int r : t.visibleRows())
+            if (!t.isDeleted(r)) rows.append(r);
+        return rows;
+    };
+    const QString month = text::trim(q.monthKey), item = text::trim(q.item);
+    const QList<int> staff = live(b1), units = live(a7), titles = a6 ? live(*a6) : QList<int>{-1};
+    QList<Joined> out;
+    for (int r : live(b3)) {
+        if (b3.trimmed(r, u"年月") != month || b3.trimmed(r, u"項") != item || b3.integer(r, u"發扣") != int(q.itemClass) ||
+            b3.number(r, u"金額").isZero())
+            continue;
+        const QString no = b3.trimmed(r, u"no");
+        for (int s : staff) {
+            if (b1.trimmed(s, u"no") != no) continue;
+            for (int u : units) {
+                if (a7.trimmed(u, u"單位") != b1.trimmed(s, u"單位")) continue;
+                for (int t : titles) {
+                    if (a6 && a6->trimmed(t, u"職稱") != b1.trimmed(s, u"職稱")) continue;
+                    out.append({r, s, u, t});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QString maskedId(const QString& id) { return id.isEmpty() ? id : id.left(5) + QStringLiteral("*****"); }
+
+} // namespace
+
+RowSet registerRows(const Table& b3, const Table& b1, const Table& a7, const Table& a6, const ItemRowsQuery& query,
+                    bool fullIds, int orderSetting) {
+    RowSet out({fieldOf(u"b1", u"no"), fieldOf(u"b1", u"姓名"), fieldOf(u"b1", u"單位"), fieldOf(u"b1", u"職稱"),
+                renamed(fieldOf(u"b1", u"月支"), QStringLiteral("薪額")), fieldOf(u"b1", u"身分證"),
+                fieldOf(u"b3", u"金額"), fieldOf(u"b3", u"應稅"), fieldOf(u"b3", u"稅"), fieldOf(u"b3", u"補保"),
+                fieldOf(u"b3", u"項"), fieldOf(u"b3", u"發扣"), fieldOf(u"a7", u"inx"),
+                renamed(fieldOf(u"a6", u"inx"), QStringLiteral("職"))});
+    for (const Joined& j : joinRows(b3, b1, a7, &a6, query)) {
+        const QString id = b1.trimmed(j.b1, u"身分證");
+        out.append({Value(b3.trimmed(j.b3, u"no")), Value(b1.trimmed(j.b1, u"姓名")), Value(b1.trimmed(j.b1, u"單位")),
+                    Value(b1.trimmed(j.b1, u"職稱")), Value(b1.trimmed(j.b1, u"月支")), Value(fullIds ? id : maskedId(id)),
+                    Value(b3.number(j.b3, u"金額")), Value(b3.number(j.b3, u"應稅")), Value(b3.number(j.b3, u"稅")),
+                    Value(b3.number(j.b3, u"補保")), Value(b3.trimmed(j.b3, u"項")), Value(b3.number(j.b3, u"發扣")),
+                    Value(a7.trimmed(j.a7, u"inx")), Value(a6.trimmed(j.a6, u"inx"))});
+    }
+    RegisterFields fields;
+    fields.grade = QStringLiteral("薪額");
+    fields.titleOrder = QStringLiteral("職");
+    return orderedForRegister(out, orderSetting, {{QStringLiteral("inx")}}, fields);
+}
+
+namespace {
+
+// The rows of the notices and the item export, with the unit order to sort by.
+RowSet unitJoined(const Table& b3, const Table& b1, const Table& a7, const ItemRowsQuery& query, const QStringList& columns) {
+    QList<FieldDef> defs;
+    for (const QString& c : columns) {
+        if (c == u"姓名" || c == u"單位" || c == u"職稱" || c == u"身分證") defs.append(fieldOf(u"b1", c));
+        else if (c == u"no") defs.append(fieldOf(u"b1", c));
+        else defs.append(fieldOf(u"b3", c));
+    }
+    defs.append(fieldOf(u"a7", u"inx"));
+    RowSet out(defs);
+    for (const Joined& j : joinRows(b3, b1, a7, nullptr, query)) {
+        QList<Value> row;
+        for (const QString& c : columns) {
+            if (c == u"姓名" || c == u"單位" || c == u"職稱" || c == u"身分證") row.append(Value(b1.trimmed(j.b1, c)));
+            else if (c == u"no" || c == u"項") row.append(Value(b3.trimmed(j.b3, c)));
+            else row.append(Value(b3.number(j.b3, c)));
+        }
+        row.append(Value(a7.trimmed(j.a7, u"inx")));
+        out.append(row);
+    }
+    return out.ordered({{QStringLiteral("inx")}, {QStringLiteral("姓名")}}).selected(columns);
+}
+
+} // namespace
+
+RowSet noticeRows(const Table& b3, const Table& b1, const Table& a7, const ItemRowsQuery& query) {
+    return unitJoined(b3, b1, a7, query,
+                      {QStringLiteral("no"), QStringLiteral("姓名"), QStringLiteral("單位"), QStringLiteral("職稱"),
+                       QStringLiteral("金額"), QStringLiteral("應稅"), QStringLiteral("稅"), QStringLiteral("補保"),
+                       QStringLiteral("項"), QStringLiteral("發扣")});
+}
+
+RowSet itemExportRows(const Table& b3, const Table& b1, const Table& a7, const ItemRowsQuery& query) {
+    return unitJoined(b3, b1, a7, query,
+                      {QStringLiteral("姓名"), QStringLiteral("單位"), QStringLiteral("金額"), QStringLiteral("應稅"),
+                       QStringLiteral("稅"), QStringLiteral("項"), QStringLiteral("發扣"), QStringLiteral("身分證")});
+}
+
+RowSet monthExportRows(const Table& b3, const Table& b1, const QString& monthKey) {
+    QList<FieldDef> defs = b3.fields();
+    defs << fieldOf(u"b1", u"姓名") << fieldOf(u"b1", u"保險");
+    RowSet out(defs);
+    const QString month = text::trim(monthKey);
+    for (int r : b3.visibleRows()) {
+        if (b3.isDeleted(r) || b3.trimmed(r, u"年月") != month) continue;
+        const QString no = b3.trimmed(r, u"no");
+        for (int s : b1.visibleRows()) {
+            if (b1.isDeleted(s) || b1.trimmed(s, u"no") != no) continue;
+            QList<Value> row;
+            for (int f = 0; f < b3.fieldCount(); ++f) row.append(b3.value(r, f));
+            row << Value(b1.trimmed(s, u"姓名")) << Value(b1.trimmed(s, u"保險"));
+            out.append(row);
+        }
+    }
+    return out;
+}
+
+} // namespace lorq::payroll
