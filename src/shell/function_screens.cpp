@@ -3,7 +3,9 @@
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
 #include "master/screens/xa3_screen.h"
+#include "master/screens/xb6_screen.h"
 #include "payroll/screens/xb1_screen.h"
+#include "payroll/screens/xb8_screen.h"
 #include "platform/services/prompt.h"
 
 namespace lorq::shell {
@@ -33,13 +35,13 @@ const QList<FunctionScreen>& functionScreens() {
         {"A04", "設定同仁基本資料", kBasic, "XA4", make<master::Xa4Screen>()},
         {"A05", "開立年度保險證明", kBasic, "XA5", {}},
         {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
-        {"A12", "薪資檔案維護作業", kBasic, "XB6", {}},
+        {"A12", "薪資檔案維護作業", kBasic, "XB6", make<master::Xb6Screen>()},
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", {}},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", {}},
         {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
-        {"A19", "固定薪資收回作業", kMonthly, "XB8", {}},
+        {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
         {"A13", "每月依小時加班費", kOther, "XC1", {}},
         {"A14", "年度未休假加班費", kOther, "XC2", {}},
