@@ -3,6 +3,7 @@
 #include "payroll/recovery_support.h"
 #include "payroll/screens/xb8_screen.h"
 #include "platform/core/rocdate.h"
+#include "shell/function_screens.h"
 #include "platform/report/output.h"
 #include "platform/services/prompt.h"
 #include "platform/ui/edit.h"
@@ -313,6 +314,18 @@ TEST_F(RecoveryScreenTest, ListingPrintsTheMarkedPersonsWithThePeriod) {
         EXPECT_FALSE(s.contains(QStringLiteral("王大明"))) << i;
         EXPECT_TRUE(s.contains(QRegularExpression(QStringLiteral("114\\s*年\\s*04\\s*月")))) << i;
     }
+}
+
+TEST_F(RecoveryScreenTest, TheMainScreenButtonOpensIt) {
+    const shell::FunctionScreen* f = shell::findFunctionScreen(QStringLiteral("A19"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->screen, QStringLiteral("XB8"));
+    ASSERT_TRUE(bool(f->make));
+    std::unique_ptr<QDialog> d(f->make(nullptr));
+    auto* s = qobject_cast<Xb8Screen*>(d.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("「固定薪資」收回作業"));
+    s->release();
 }
 
 } // namespace
