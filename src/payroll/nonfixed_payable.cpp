@@ -25,6 +25,7 @@ PayableWork::PayableWork(const Table& a1, Table& a3, const Table& a8, const Tabl
     : m_a3(a3), m_a8(a8), m_b3(b3), m_b4(b4), m_class(itemClass), m_rates(NonFixedRates::fromTable(a1)),
       m_matchKeys(staffMatchKeys(b1)) {
     m_item.itemClass = itemClass;
+    emptyInsuredHere();
     for (int r : b1.visibleRows()) {
         if (b1.isDeleted(r)) continue;
         const QString no = b1.trimmed(r, u"no");
@@ -79,6 +80,15 @@ void PayableWork::clearItem() {
     m_item = CatalogueItem();
     m_item.itemClass = m_class;
     m_rate = Decimal();
+}
+
+RemoveResult PayableWork::removeItem(const QString& name) {
+    const RemoveResult r = removeCatalogueName(m_a3, m_b3, name, m_class);
+    if (r == RemoveResult::Removed) {
+        clearItem();
+        emptyInsuredHere();
+    }
+    return r;
 }
 
 RowKey PayableWork::key(const QString& no) const { return {m_key, no, m_item.name, m_class}; }

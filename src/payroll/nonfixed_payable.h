@@ -33,7 +33,7 @@ struct StaffEntry {
 
 class PayableWork {
 public:
-    // The tables are the screen's (not owned): a1 and a8 read, a3 and b3 written, b1 read
+    // The insured-here list starts empty. The tables are the screen's (not owned): a1 and a8 read, a3 and b3 written, b1 read
     // for the staff names, the supplementary-premium exemption and the tax-free share.
     PayableWork(const dbf::Table& a1, dbf::Table& a3, const dbf::Table& a8, const dbf::Table& b1, dbf::Table& b3,
                 const dbf::Table& b4, ItemClass itemClass = ItemClass::Payable);
@@ -60,6 +60,9 @@ public:
     void setRate(const Decimal& rate) { m_rate = rate; }
     Decimal rate() const { return m_rate; }
     void clearItem();
+    // Removes a name from the catalogue unless a row of any class bears it; a removal
+    // clears the item and empties the insured-here list, as the screen opens afresh.
+    RemoveResult removeItem(const QString& name);
 
     // The listed persons (in name order) with the amount, tax and premium of their rows.
     void listPersons(QList<StaffEntry> staff);

@@ -122,9 +122,15 @@ TEST_F(PayableWorkTest, TypedAmountsTakeTheItemsFormatTaxAndPremium) {
 
 TEST_F(PayableWorkTest, WithoutTheInsuredHereListRowsKeepTheirPremium) {
     work->typeAmount(at("00001"), 100000);
-    work->emptyInsuredHere(); // as after an item name was removed
+    ASSERT_TRUE(work->addItem(QStringLiteral("未用")));
+    EXPECT_EQ(work->removeItem(kItem), RemoveResult::InUse);
+    EXPECT_FALSE(work->insuredHere().isEmpty()) << "a refused removal changes nothing";
+    EXPECT_EQ(work->removeItem(QStringLiteral("未用")), RemoveResult::Removed);
+    EXPECT_TRUE(work->insuredHere().isEmpty());
+    EXPECT_FALSE(work->hasItem());
+    work->chooseItem(kItem);
     work->typeAmount(at("00001"), 50000);
-    EXPECT_EQ(stored("00001")->premium, 2110) << "kept, not recomputed";
+    EXPECT_EQ(stored("00001")->premium, 2110) << "kept, not recomputed, until a month is chosen again";
 
     work->chooseMonth(QStringLiteral("101"), QStringLiteral("12"));
     work->listPersons(everyone());
