@@ -281,6 +281,8 @@ void Xb6Screen::openDataTables() {
     m_b4 = dbf::Table::open(root::table(QStringLiteral("dbf/b4")), dbf::OpenMode::Exclusive);
 }
 
+void Xb6Screen::leaving() { m_grid->closeTable(); }
+
 void Xb6Screen::closeTables() {
     m_grid->closeTable();
     m_z.close();

@@ -27,6 +27,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The staging grid's own handle closes with the screen's tables.
+    void leaving() override;
 
 private:
     void build();
