@@ -122,6 +122,8 @@ void setServiceCode(const QString& code) {
 QString backupArchive(const QString& backFolder) {
     const QString folder = password::trimBlanks(backFolder);
     if (folder.isEmpty()) return QString();
+    // Found ignoring letter case, as every file of the installation ("LORQ.RAR" from another system).
+    if (QDir(folder).exists()) return QDir::cleanPath(root::resolveIn(folder, QStringLiteral("lorq.rar")));
     return QDir(folder).filePath(QStringLiteral("lorq.rar"));
 }
 

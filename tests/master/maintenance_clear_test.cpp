@@ -7,6 +7,7 @@
 #include "support/fixture.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace lorq;
@@ -141,6 +142,13 @@ TEST_F(Maintenance, BackupThenRestoreBringsTheArchivedTablesBackAndKeepsTheOther
     const QString archive = maintenance::backupArchive(u" "_s + back + u"  "_s);
     EXPECT_EQ(archive, QDir(back).filePath(u"lorq.rar"_s));
     EXPECT_EQ(maintenance::backupArchive(u"  "_s), QString());
+    // An archive written elsewhere under capitals is found too.
+    const QString other = root() + u"/其他/"_s;
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile capitals(other + u"LORQ.RAR"_s);
+    ASSERT_TRUE(capitals.open(QIODevice::WriteOnly));
+    capitals.close();
+    EXPECT_EQ(QFileInfo(maintenance::backupArchive(other)).fileName(), u"LORQ.RAR"_s);
     {
         dbf::Table a1 = dbf::Table::open(pathOf(u"a1"));
         maintenance::storePassword(a1, u"archived"_s);
