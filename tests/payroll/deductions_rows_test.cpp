@@ -1,6 +1,9 @@
 // The deduction rows of one item and working key, the exit sweep, and the four shapes of the
 // scratch table that the prints and exports read.
 #include "deductions_support.h"
+#include "platform/report/layout.h"
+#include "platform/report/output.h"
+#include "platform/report/render.h"
 
 namespace lorq::payroll::test {
 namespace {
@@ -199,6 +202,32 @@ TEST_F(DeductionOutputs, TheExportsFollowTheirShapes) {
         const dbf::RowSet set = deductions::chosenExportRows(sources(), c.mode, QStringLiteral("11403"), kItem);
         EXPECT_EQ(names(set), QStringList({"姓名", "單位", "金額", "項", "身分證"}));
         EXPECT_EQ(lines(set), c.expected) << c.why;
+    }
+}
+
+TEST_F(DeductionOutputs, TheRegisterAndCertificateLayoutsPrintTheirShapes) {
+    dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+    struct Case {
+        const char* layout;
+        dbf::RowSet rows;
+        const char* shows; // a text of the rows that the page must carry
+    };
+    const Case cases[] = {
+        {"存底_非固", deductions::registerRows(sources(), QStringLiteral("11403"), kItem), "李小華"},
+        {"扣款", deductions::certificateRows(sources(), kItem), "張無職稱"}, // titles are not joined here
+    };
+    for (const Case& c : cases) {
+        report::Job job(report::loadLayout(QString::fromUtf8(c.layout)), c.rows);
+        job.setValues({{QStringLiteral("印"), QStringLiteral("承辦人")}, {QStringLiteral("備"), QStringLiteral("備註")}});
+        job.setRecord(QStringLiteral("a1"), a1);
+        const QString pdf = root() + QStringLiteral("/out.pdf");
+        ASSERT_NO_THROW(report::writePdf({job}, pdf)) << c.layout;
+        if (!lorq::test::have(QStringLiteral("pdftotext"))) continue;
+        QByteArray text;
+        ASSERT_EQ(lorq::test::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
+        // The CJK font maps some ideographs to Kangxi radicals in extracted text.
+        EXPECT_TRUE(QString::fromUtf8(text).normalized(QString::NormalizationForm_KC).contains(QString::fromUtf8(c.shows)))
+            << c.layout;
     }
 }
 
