@@ -185,6 +185,13 @@ TEST_F(RecoveryScreenTest, ProposesConfirmsAndCancels) {
     EXPECT_EQ(gridNames(), QStringList{"王大明"});
     EXPECT_EQ(grid()->model()->index(0, 1).data().toString().trimmed(), QStringLiteral("30.000"));
     lorq::test::shoot(screen.get(), QStringLiteral("xb8_confirmed"));
+    // A click on a name of the grid loads that person from the recovery row.
+    clickEntry(QStringLiteral("姓名選項"), QStringLiteral("陳美玲"));
+    EXPECT_EQ(shown(QStringLiteral("收回天數")), QStringLiteral("0.000"));
+    clickCell(0, 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("姓名"))->text(), QStringLiteral("姓名：王大明"));
+    EXPECT_EQ(shown(QStringLiteral("收回天數")), QStringLiteral("30.000"));
+    EXPECT_EQ(shown(QStringLiteral("月支")), QStringLiteral("1,000"));
 
     {
         prompt::Script answers;
@@ -314,6 +321,30 @@ TEST_F(RecoveryScreenTest, ListingPrintsTheMarkedPersonsWithThePeriod) {
         EXPECT_FALSE(s.contains(QStringLiteral("王大明"))) << i;
         EXPECT_TRUE(s.contains(QRegularExpression(QStringLiteral("114\\s*年\\s*04\\s*月")))) << i;
     }
+}
+
+TEST_F(RecoveryScreenTest, AmountsWiderThanTheBoxesAreKeptAsShown) {
+    // The boxes take five digits as typed; a six-digit amount that the screen shows stands.
+    b4 = dbf::Table::open(root::table(QStringLiteral("dbf/b4")), dbf::OpenMode::Exclusive);
+    b4.setNumber(FixedPayTable(b4).find(month(), u"00003"), u"月支薪額", Decimal(123456));
+    b4.close();
+    open();
+    pickMonth(QStringLiteral("114"), QStringLiteral("04"));
+    choosePerson(QStringLiteral("編制內人員"), QStringLiteral("陳美玲"));
+    typeInto(QStringLiteral("收回天數"), QStringLiteral("30"));
+    EXPECT_EQ(shown(QStringLiteral("月支")), QStringLiteral("123,456"));
+    typeInto(QStringLiteral("退"), QStringLiteral("2000")); // the taxable income is computed again
+    {
+        prompt::Script answers;
+        answers.then(prompt::Answer::Ok);
+        click(QStringLiteral("確認收回"));
+    }
+    close();
+    const int row = RecoveryWork(a1, b1, b4, b5).find(month(), u"00003");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(b5.integer(row, u"月支"), 123456);
+    EXPECT_EQ(b5.integer(row, u"得"), 123456 + 20002 + 1202 + 902 + 1502 - 2000);
+    EXPECT_EQ(fixedRow(QStringLiteral("00003")).月支薪額, 0);
 }
 
 TEST_F(RecoveryScreenTest, TheMainScreenButtonOpensIt) {

@@ -87,6 +87,13 @@ ui::Edit* numberBox(const QString& name, QStringView mask, bool blankZero, QWidg
 
 Decimal numberIn(const ui::Edit* e) { return e->number().value_or(Decimal()); }
 
+// An amount box: the clerk types at most the digits of its shape, but the screen may show a
+// larger amount (an income of six digits); that amount is the one the box stands for.
+int64_t amountIn(const ui::Edit* e, int64_t written) {
+    const std::optional<Decimal> typed = e->number();
+    return typed ? typed->roundedInt() : written;
+}
+
 bool confirmQuestion(const QString& text) {
     return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
            prompt::Answer::Ok;
@@ -332,7 +339,7 @@ Recovery Xb8Screen::shown() const {
     r.labourDays = numberIn(m_labourDays);
     r.ratio = m_ratio;
     for (const RecoveryItem& i : recoveryItems())
-        r.reclaimed.insert(i.field, numberIn(m_reclaimedBoxes.value(i.field)).roundedInt());
+        r.reclaimed.insert(i.field, amountIn(m_reclaimedBoxes.value(i.field), m_recovery.reclaimedOf(i.field)));
     return r;
 }
 
@@ -358,12 +365,11 @@ void Xb8Screen::ratioLeft() {
 }
 
 void Xb8Screen::reclaimedLeft(const QString& field) {
+    m_recovery = shown();
     const RecoveryItem* item = findRecoveryItem(field);
     if (!item || !item->taxable()) return;
-    QHash<QString, int64_t> reclaimed;
-    for (const RecoveryItem& i : recoveryItems())
-        reclaimed.insert(i.field, numberIn(m_reclaimedBoxes.value(i.field)).roundedInt());
-    m_reclaimedBoxes.value(QStringLiteral("得"))->setNumber(Decimal(reclaimedTaxable(reclaimed)));
+    m_recovery.reclaimed.insert(QStringLiteral("得"), reclaimedTaxable(m_recovery.reclaimed));
+    m_reclaimedBoxes.value(QStringLiteral("得"))->setNumber(Decimal(m_recovery.reclaimedOf(QStringLiteral("得"))));
 }
 
 // ---- Confirmation and cancellation -------------------------------------------------------
