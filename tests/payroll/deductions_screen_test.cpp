@@ -405,6 +405,28 @@ TEST_F(Xb3Test, TheExportsWriteTheirWorkbooks) {
     EXPECT_EQ(got, QStringList({"姓名|單位|金額|項|身分證", "李小華|教務處|700.0|互助金|B234567890"}));
 }
 
+TEST_F(Xb3Test, SearchModeFiltersTheItemListAndAddsNothing) {
+    setMode(0);
+    {
+        dbf::Table a3 = dbf::Table::open(table("a3"), dbf::OpenMode::Exclusive);
+        for (const char* n : {"互助金", "Club費", "伙食費"})
+            a3.append({{QStringLiteral("非固"), dbf::Value(QString::fromUtf8(n))}, {QStringLiteral("發扣"), dbf::Value(Decimal(2))}});
+    }
+    open();
+    auto* list = find<ui::EntryList>(QStringLiteral("項目表"));
+    click(find<QCheckBox>(QStringLiteral("搜尋")));
+    EXPECT_TRUE(list->entries().isEmpty()) << "ticking the box empties the item list";
+    typeInto(QStringLiteral("項目"), QStringLiteral("club"));
+    EXPECT_EQ(list->entries(), QStringList({"Club費"})) << "letter case ignored";
+    EXPECT_TRUE(find<ui::Edit>(QStringLiteral("項目"))->text().isEmpty());
+    EXPECT_FALSE(picker()->isEnabled());
+    EXPECT_EQ(dbf::Table::open(table("a3")).rowCount(), 3) << "nothing is added in search mode";
+    clickItem(QStringLiteral("Club費"));
+    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("搜尋"))->isChecked()) << "choosing a name ends search mode";
+    EXPECT_EQ(list->entries(), QStringList({"Club費"})) << "the list keeps what it shows";
+    EXPECT_TRUE(picker()->isEnabled());
+}
+
 TEST(Xb3Button, TheMainScreenOpensTheDeductionsScreen) {
     const shell::FunctionScreen* f = shell::findFunctionScreen(QStringLiteral("A09"));
     ASSERT_NE(f, nullptr);
