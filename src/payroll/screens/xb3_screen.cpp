@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -117,7 +119,7 @@ void Xb3Screen::build() {
     m_items = new ui::EntryList(this);
     m_items->setObjectName(QStringLiteral("項目表"));
     m_items->setToolTip(QStringLiteral("RightClick以刪除某名稱"));
-    m_items->setFixedWidth(170);
+    m_items->setFixedWidth(230);
     left->addWidget(m_items, 1);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("項目："), this));
@@ -142,7 +144,7 @@ void Xb3Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("顯現方式："), QStringLiteral("姓氏"), ui::ClassList::Used, false, {}}, this);
     m_picker->setObjectName(QStringLiteral("顯現方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(170);
+    m_picker->setFixedWidth(230);
     left->addWidget(m_picker, 1);
     top->addLayout(left);
 
@@ -153,8 +155,11 @@ void Xb3Screen::build() {
         auto* g = new ui::Grid(this);
         g->setObjectName(QStringLiteral("名%1").arg(page + 1));
         g->setColumns({ui::GridColumn(kNo, QStringLiteral("NO")).locked().sized(48),
-                       ui::GridColumn(kName, QStringLiteral("姓名")).locked().sized(72),
+                       ui::GridColumn(kName, QStringLiteral("姓名")).locked().sized(80),
                        ui::GridColumn(kAmount, QStringLiteral("金額")).masked(u"###,###").sized(64)});
+        g->verticalHeader()->hide();
+        // Wide enough for the three columns, and for the scroll bar of the last page.
+        g->setFixedWidth(48 + 80 + 64 + 2 * g->frameWidth() + (page < 3 ? 0 : g->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
         if (page < 3) {
             g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
