@@ -2,6 +2,7 @@
 #include "payroll/nonfixed_outputs.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
+#include "platform/report/render.h"
 #include "support/fixture.h"
 #include <gtest/gtest.h>
 
@@ -95,6 +96,21 @@ TEST_F(NonFixedOutputs, MonthExportTakesEveryItemAndClassOfTheMonthWithAStaffRec
     EXPECT_EQ(column(m, "保險").value(0), QStringLiteral("公保"));
     EXPECT_EQ(m.fields().size(), data::schema(u"b3").fields.size() + 2);
     EXPECT_EQ(monthExportRows(b3, b1, QString()).size(), 0) << "no month: the rows with an empty key, here none";
+}
+
+TEST_F(NonFixedOutputs, TheLayoutsPrintTheirDataSets) {
+    // Every field and run value that the layouts name is in the data set they are given.
+    Table a1 = Table::open(root::table(QStringLiteral("dbf/a1")));
+    const QHash<QString, QString> values{{QStringLiteral("印"), QStringLiteral("承辦")}, {QStringLiteral("備"), QString()}};
+    report::Job notices(report::loadLayout(QStringLiteral("通知_非固")), noticeRows(b3, b1, a7, query));
+    notices.setValues(values).setRecord(QStringLiteral("a1"), a1);
+    const QList<report::Page> pages = report::paginate({notices});
+    ASSERT_FALSE(pages.isEmpty());
+    QStringList texts;
+    for (const report::Page& p : pages)
+        for (const report::Drawing& d : p.drawings) texts.append(d.text);
+    EXPECT_TRUE(texts.contains(QStringLiteral("姓名：陳三")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,000")));
 }
 
 } // namespace
