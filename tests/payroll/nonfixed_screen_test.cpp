@@ -16,6 +16,7 @@
 #include "support/screen.h"
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -242,6 +243,43 @@ TEST_F(PayableScreen, AnItemNameInUseIsNotRemoved) {
     items->offerRemoval(0);
     EXPECT_TRUE(items->entries().isEmpty());
     Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
+    EXPECT_FALSE(findCatalogueRow(a3, kItem, ItemClass::Payable));
+}
+
+TEST_F(PayableScreen, SearchListsMatchingNamesAndAddsNothing) {
+    chooseMonthAndItem();
+    {
+        Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
+        addCatalogueName(a3, QStringLiteral("Overtime"), ItemClass::Payable);
+    }
+    click(find<QCheckBox>(QStringLiteral("搜尋")));
+    auto* items = find<ui::EntryList>(QStringLiteral("項目表"));
+    EXPECT_TRUE(items->entries().isEmpty()) << "ticking the box empties the list";
+    ui::Edit* e = find<ui::Edit>(QStringLiteral("項目"));
+    e->setFocus();
+    QTest::keyClicks(e, QStringLiteral("TIME"));
+    find<QComboBox>(QStringLiteral("年別"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items->entries(), QStringList{QStringLiteral("Overtime")}) << "letter case ignored";
+    EXPECT_TRUE(e->text().isEmpty());
+    Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
+    EXPECT_FALSE(findCatalogueRow(a3, u"TIME", ItemClass::Payable));
+}
+
+TEST_F(PayableScreen, TheEmployerBurdenVariantWritesItemClassThree) {
+    screen->release();
+    screen = std::make_unique<Xb2Screen>(nullptr, ItemClass::EmployerBurden);
+    ASSERT_TRUE(test::activate(screen.get()));
+    chooseMonthAndItem();
+    listEveryone();
+    typeInCell(1, 0, 2, QStringLiteral("100000"));
+    EXPECT_FALSE(stored("00001"));
+    Table b3 = Table::open(root::table(QStringLiteral("dbf/b3")));
+    const auto r = findRow(b3, {QStringLiteral("11403"), QStringLiteral("00001"), kItem, ItemClass::EmployerBurden});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(b3.integer(*r, u"稅"), 5000);
+    Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
+    EXPECT_TRUE(findCatalogueRow(a3, kItem, ItemClass::EmployerBurden));
     EXPECT_FALSE(findCatalogueRow(a3, kItem, ItemClass::Payable));
 }
 
