@@ -118,6 +118,31 @@ RowSet itemExportRows(const Table& b3, const Table& b1, const Table& a7, const I
                        QStringLiteral("稅"), QStringLiteral("項"), QStringLiteral("發扣"), QStringLiteral("身分證")});
 }
 
+RowSet mailRows(const Table& b3, const Table& b1, const Table& a7, const Table& a1, const ItemRowsQuery& query,
+                const QString& remark) {
+    const QList<int> unit = a1.visibleRows();
+    const QString school = unit.isEmpty() ? QString() : a1.trimmed(unit.first(), u"校名");
+    const QString period = unit.isEmpty() ? QString() : a1.trimmed(unit.first(), u"年月");
+    RowSet out({fieldOf(u"b1", u"no"), fieldOf(u"b1", u"姓名"), fieldOf(u"b1", u"單位"), fieldOf(u"b1", u"職稱"),
+                fieldOf(u"b1", u"mail"), fieldOf(u"b3", u"金額"), fieldOf(u"b3", u"應稅"), fieldOf(u"b3", u"稅"),
+                fieldOf(u"b3", u"項"), fieldOf(u"a1", u"校名"), fieldOf(u"a1", u"年月"),
+                renamed(fieldOf(u"b3", u"金額"), QStringLiteral("實")), FieldDef::text(QStringLiteral("備"), 60),
+                fieldOf(u"a7", u"inx")});
+    for (const Joined& j : joinRows(b3, b1, a7, nullptr, query)) {
+        const QString mail = b1.trimmed(j.b1, u"mail");
+        if (mail.isEmpty()) continue;
+        const Decimal amount = b3.number(j.b3, u"金額"), tax = b3.number(j.b3, u"稅");
+        out.append({Value(b3.trimmed(j.b3, u"no")), Value(b1.trimmed(j.b1, u"姓名")), Value(b1.trimmed(j.b1, u"單位")),
+                    Value(b1.trimmed(j.b1, u"職稱")), Value(mail), Value(amount), Value(b3.number(j.b3, u"應稅")),
+                    Value(tax), Value(b3.trimmed(j.b3, u"項")), Value(school), Value(period), Value(amount - tax),
+                    Value(big5::cut(text::trim(remark), 60)), Value(a7.trimmed(j.a7, u"inx"))});
+    }
+    QStringList columns;
+    for (const FieldDef& f : out.fields())
+        if (f.name != u"inx") columns.append(f.name);
+    return out.ordered({{QStringLiteral("inx")}, {QStringLiteral("姓名")}}).selected(columns);
+}
+
 RowSet monthExportRows(const Table& b3, const Table& b1, const QString& monthKey) {
     QList<FieldDef> defs = b3.fields();
     defs << fieldOf(u"b1", u"姓名") << fieldOf(u"b1", u"保險");

@@ -33,6 +33,12 @@ dbf::RowSet noticeRows(const dbf::Table& b3, const dbf::Table& b1, const dbf::Ta
 // order and name. The workbook leaves out 發扣.
 dbf::RowSet itemExportRows(const dbf::Table& b3, const dbf::Table& b1, const dbf::Table& a7, const ItemRowsQuery& query);
 
+// The e-mailed notices: the notice persons who have an e-mail address, with no, 姓名, 單位, 職稱,
+// mail, 金額, 應稅, 稅, 項, 校名 (a1.校名), 年月 (the display period a1.年月), 實 (amount less tax)
+// and 備 (the remark, 60 characters), ordered by unit order and name.
+dbf::RowSet mailRows(const dbf::Table& b3, const dbf::Table& b1, const dbf::Table& a7, const dbf::Table& a1,
+                     const ItemRowsQuery& query, const QString& remark);
+
 // The whole month: every row of the month key (trimmed, exact), of every item and class,
 // with the staff member's 姓名 and 保險; rows without a staff record are left out.
 dbf::RowSet monthExportRows(const dbf::Table& b3, const dbf::Table& b1, const QString& monthKey);

@@ -1,5 +1,6 @@
 #include "data/schema.h"
 #include "payroll/nonfixed_outputs.h"
+#include "payroll/print_conventions.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
 #include "platform/report/render.h"
@@ -96,6 +97,22 @@ TEST_F(NonFixedOutputs, MonthExportTakesEveryItemAndClassOfTheMonthWithAStaffRec
     EXPECT_EQ(column(m, "保險").value(0), QStringLiteral("公保"));
     EXPECT_EQ(m.fields().size(), data::schema(u"b3").fields.size() + 2);
     EXPECT_EQ(monthExportRows(b3, b1, QString()).size(), 0) << "no month: the rows with an empty key, here none";
+}
+
+TEST_F(NonFixedOutputs, MailGoesToThePersonsWithAnAddress) {
+    b1.setText(0, u"mail", QStringLiteral("wang@example.org"));
+    b3.setNumber(0, u"稅", Decimal(30));
+    Table a1 = Table::open(root::table(QStringLiteral("dbf/a1")));
+    writeDisplayPeriod(a1, QStringLiteral("113 年 03 月"));
+    const RowSet m = mailRows(b3, b1, a7, a1, query, QStringLiteral("  請查收  "));
+    ASSERT_EQ(m.size(), 1) << "only 王一 has an address";
+    QStringList names;
+    for (const auto& f : m.fields()) names.append(f.name);
+    EXPECT_EQ(names, (QStringList{"no", "姓名", "單位", "職稱", "mail", "金額", "應稅", "稅", "項", "校名", "年月", "實", "備"}));
+    EXPECT_EQ(m.number(0, u"實"), Decimal(970)) << "amount less tax";
+    EXPECT_EQ(m.trimmed(0, u"年月"), QStringLiteral("113 年 03 月"));
+    EXPECT_EQ(m.trimmed(0, u"校名"), a1.trimmed(a1.visibleRows().first(), u"校名"));
+    EXPECT_EQ(m.text(0, u"備").trimmed(), QStringLiteral("請查收"));
 }
 
 TEST_F(NonFixedOutputs, TheLayoutsPrintTheirDataSets) {

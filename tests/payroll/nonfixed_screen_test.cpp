@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -295,6 +296,9 @@ TEST_F(PayableScreen, MonthExportWritesTheWorkbookIntoTheRoot) {
         EXPECT_EQ(script.lastText(), QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"));
     }
     test::shoot(screen.get(), QStringLiteral("xb2_month"));
+    const bool folders = QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists();
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("E-mail 分送通知"))->isVisibleTo(screen.get()), folders)
+        << "the mail button shows only with a mail or html folder";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb2_screen.h"
+#include "payroll/mailer.h"
 #include "payroll/nonfixed_outputs.h"
 #include "payroll/print_conventions.h"
 #include "platform/core/big5.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/pickers.h"
 #include "platform/xls/workbook.h"
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -236,12 +238,16 @@ void Xb2Screen::build() {
     bottom->addWidget(m_registerId, 2, 6);
     m_register = button(QStringLiteral("列印存底"), this);
     m_notices = button(QStringLiteral("列印通知"), this);
+    m_mail = button(QStringLiteral("E-mail 分送通知"), this);
+    // Mail goes out only where a notice template or merge document folder is installed.
+    m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists());
     m_exportItem = button(QStringLiteral("轉為Excel檔"), this);
     m_exportMonth = button(QStringLiteral("匯出本月資料"), this);
     bottom->addWidget(m_register, 3, 0);
     bottom->addWidget(m_notices, 3, 1);
     bottom->addWidget(m_exportItem, 3, 2);
     bottom->addWidget(m_exportMonth, 3, 3);
+    bottom->addWidget(m_mail, 4, 0);
     m_importId = new QCheckBox(QStringLiteral("身分證"), this);
     m_importId->setObjectName(QStringLiteral("讀入身分證"));
     m_fileTax = new QCheckBox(QStringLiteral("讀 or 不計所稅"), this);
@@ -282,6 +288,7 @@ void Xb2Screen::build() {
     connect(m_import, &QPushButton::clicked, this, [this] { guarded([this] { importFile(); }); });
     connect(m_register, &QPushButton::clicked, this, [this] { guarded([this] { printRegister(); }); });
     connect(m_notices, &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
+    connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
     connect(m_exportItem, &QPushButton::clicked, this, [this] { guarded([this] { exportItem(); }); });
     connect(m_exportMonth, &QPushButton::clicked, this, [this] { guarded([this] { exportMonth(); }); });
     connect(m_clear, &QPushButton::clicked, this, [this] { guarded([this] { clearAll(); }); });
@@ -332,7 +339,7 @@ void Xb2Screen::clear() {
     m_toYear->setCurrentIndex(-1);
     m_toMonth->setCurrentIndex(-1);
     for (QWidget* w : std::initializer_list<QWidget*>{m_toYear, m_toMonth, m_copy, m_loadDefault, m_deleteListed, m_check,
-                                                       m_register, m_notices, m_import})
+                                                       m_register, m_notices, m_mail, m_import})
         w->setEnabled(false);
 }
 
@@ -375,7 +382,8 @@ void Xb2Screen::chooseItem(const QString& name) {
     m_rate->setNumber(m_work->rate());
     if (monthChosen()) {
         m_picker->setEnabled(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{m_check, m_register, m_notices, m_import}) w->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_check, m_register, m_notices, m_mail, m_import})
+            w->setEnabled(true);
     }
 }
 
@@ -584,11 +592,29 @@ void Xb2Screen::printNotices() {
     writeDisplayPeriod(*m_a1, year() + QStringLiteral(" 年 ") + month() + QStringLiteral(" 月"));
     const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
     RowSet rows = keepMarked(noticeRows(*m_b3, *m_b1, *m_a7, q), RowSet::load(root::table(QStringLiteral("sql/名"))));
+    // Staff who get the notice by e-mail get none on paper, where the unit asks so.
+    rows = mailer::paperNotices(rows, *m_a1, RowSet::load(*m_b1));
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
     const bool preview = askPrintChoice() == PrintChoice::Preview;
     report::Job job(report::loadLayout(QStringLiteral("通知_非固")), rows);
     job.setValues(printValues()).setRecord(QStringLiteral("a1"), *m_a1);
     report::previewOrPrint({job}, preview, this);
+}
+
+void Xb2Screen::mailNotices() {
+    writeDisplayPeriod(*m_a1, year() + QStringLiteral(" 年 ") + month() + QStringLiteral(" 月"));
+    const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
+    RowSet rows = keepMarked(mailRows(*m_b3, *m_b1, *m_a7, *m_a1, q, m_remark->text()),
+                             RowSet::load(root::table(QStringLiteral("sql/名"))));
+    rows.writeTo(root::table(QStringLiteral("sql/非固")));
+    mailer::Notice notice;
+    notice.stem = QStringLiteral("非");
+    notice.keys = mailer::keys({QStringLiteral("校名"), QStringLiteral("年月"), QStringLiteral("項"), QStringLiteral("姓名"),
+                                QStringLiteral("單位"), QStringLiteral("職稱"), QStringLiteral("金額"), QStringLiteral("稅"),
+                                QStringLiteral("實"), QStringLiteral("備"), QStringLiteral("mail")});
+    notice.subject = {mailer::SubjectPart::field(QStringLiteral("校名")), mailer::SubjectPart::field(QStringLiteral("年月")),
+                      mailer::SubjectPart::field(QStringLiteral("項")), mailer::SubjectPart::literal(QStringLiteral("通知"))};
+    mailer::run(*m_a1, rows, notice);
 }
 
 void Xb2Screen::exportItem() {

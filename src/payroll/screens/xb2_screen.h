@@ -76,6 +76,7 @@ private:
     void importFile();
     void printRegister();
     void printNotices();
+    void mailNotices();
     void exportItem();
     void exportMonth();
 
@@ -120,6 +121,7 @@ private:
     QPushButton* m_check = nullptr;
     QPushButton* m_register = nullptr;
     QPushButton* m_notices = nullptr;
+    QPushButton* m_mail = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_exportItem = nullptr;
     QPushButton* m_exportMonth = nullptr;
