@@ -5,6 +5,7 @@
 #include "master/screens/xa3_screen.h"
 #include "master/screens/xb6_screen.h"
 #include "payroll/screens/xb1_screen.h"
+#include "payroll/screens/xb2_screen.h"
 #include "payroll/screens/xb3_screen.h"
 #include "payroll/screens/xb8_screen.h"
 #include "platform/services/prompt.h"
@@ -38,7 +39,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
         {"A12", "薪資檔案維護作業", kBasic, "XB6", make<master::Xb6Screen>()},
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
-        {"A08", "非固定項應發作業", kMonthly, "XB2", {}},
+        {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", make<payroll::Xb3Screen>()},
         {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
