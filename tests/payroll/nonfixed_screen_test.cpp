@@ -5,6 +5,7 @@
 #include "platform/core/rocdate.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
+#include "platform/report/output.h"
 #include "platform/services/launcher.h"
 #include "platform/services/prompt.h"
 #include "platform/ui/edit.h"
@@ -18,6 +19,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -282,6 +287,67 @@ TEST_F(PayableScreen, TheEmployerBurdenVariantWritesItemClassThree) {
     Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
     EXPECT_TRUE(findCatalogueRow(a3, kItem, ItemClass::EmployerBurden));
     EXPECT_FALSE(findCatalogueRow(a3, kItem, ItemClass::Payable));
+}
+
+TEST_F(PayableScreen, RegisterAndNoticesPrintTheMarkedPersons) {
+    chooseMonthAndItem();
+    listEveryone();
+    typeInCell(1, 0, 2, QStringLiteral("1000"));
+    typeInCell(1, 1, 2, QStringLiteral("2000"));
+    clickCell(1, 1, 4); // marks 張02
+    EXPECT_EQ(cell(1, 1, 4), QStringLiteral("*"));
+    click(find<QCheckBox>(QStringLiteral("存底身分證"))); // IDs masked
+
+    QTemporaryDir out;
+    int prints = 0;
+    report::setPrinterFactory([&] {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(out.filePath(QStringLiteral("print%1.pdf").arg(++prints)));
+        return p;
+    });
+    for (const char* caption : {"列印存底", "列印通知"}) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    d->accept();
+                    return;
+                }
+        });
+        timer->start(20);
+        prompt::Script answers;
+        answers.then(prompt::Answer::No); // the printer
+        click(QString::fromUtf8(caption));
+        ASSERT_EQ(answers.asked.size(), 1) << caption << answers.lastText().toStdString();
+        EXPECT_EQ(answers.asked[0].text, QStringLiteral("是否預覽列印??"));
+    }
+    report::setPrinterFactory({});
+    ASSERT_EQ(prints, 2);
+    const dbf::RowSet registered = dbf::RowSet::load(root::table(QStringLiteral("sql/存底_A")));
+    ASSERT_EQ(registered.size(), 2) << "the register's selection before the marks";
+    EXPECT_EQ(registered.trimmed(1, u"身分證"), QStringLiteral("A1000*****"));
+    const dbf::RowSet listed = dbf::RowSet::load(root::table(QStringLiteral("sql/非固")));
+    ASSERT_EQ(listed.size(), 1) << "the marked person alone";
+    EXPECT_EQ(listed.trimmed(0, u"姓名"), QStringLiteral("張02"));
+
+    if (!test::have(QStringLiteral("pdftotext"))) GTEST_SKIP() << "pdftotext missing";
+    for (int i = 1; i <= 2; ++i) {
+        QByteArray text;
+        ASSERT_EQ(test::run(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), out.filePath(QStringLiteral("print%1.pdf").arg(i)), QStringLiteral("-")},
+                            &text),
+                  0);
+        const QString s = QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(s.contains(QStringLiteral("張02"))) << i;
+        EXPECT_FALSE(s.contains(QStringLiteral("張01"))) << i;
+        EXPECT_TRUE(s.contains(QStringLiteral("2,000"))) << i;
+        if (i == 1) {
+            EXPECT_TRUE(s.contains(QStringLiteral("*****"))) << "the register masks the ID";
+        }
+    }
 }
 
 TEST_F(PayableScreen, MonthExportWritesTheWorkbookIntoTheRoot) {

@@ -458,11 +458,15 @@ void Xb2Screen::listStaff(const std::function<bool(const dbf::Table&, int)>& mat
 
 // ---- The person grids --------------------------------------------------------------------
 
-void Xb2Screen::showPersons() {
+RowSet Xb2Screen::personTable() const {
     RowSet all(personFields());
     for (const PayablePerson& p : m_work->persons()) all.append(personRow(p));
+    return all;
+}
+
+void Xb2Screen::showPersons() {
     for (ui::Grid* g : m_grids) g->closeTable();
-    all.writeTo(root::table(QStringLiteral("sql/名")));
+    personTable().writeTo(root::table(QStringLiteral("sql/名")));
     for (int page = 0; page < 3; ++page) showPage(page);
     showTotal();
 }
@@ -579,7 +583,7 @@ void Xb2Screen::printRegister() {
     const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
     RowSet rows = registerRows(*m_b3, *m_b1, *m_a7, *m_a6, q, m_registerId->isChecked(), registerOrderSetting(*m_a1));
     rows.writeTo(root::table(QStringLiteral("sql/存底_A")));
-    rows = keepMarked(rows, RowSet::load(root::table(QStringLiteral("sql/名"))));
+    rows = keepMarked(rows, personTable());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
     const bool preview = askPrintChoice() == PrintChoice::Preview;
     report::Job job(report::loadLayout(QStringLiteral("存底_非固")), rows);
@@ -591,7 +595,7 @@ void Xb2Screen::printNotices() {
     setRemark(text::trim(m_remark->text()));
     writeDisplayPeriod(*m_a1, year() + QStringLiteral(" 年 ") + month() + QStringLiteral(" 月"));
     const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
-    RowSet rows = keepMarked(noticeRows(*m_b3, *m_b1, *m_a7, q), RowSet::load(root::table(QStringLiteral("sql/名"))));
+    RowSet rows = keepMarked(noticeRows(*m_b3, *m_b1, *m_a7, q), personTable());
     // Staff who get the notice by e-mail get none on paper, where the unit asks so.
     rows = mailer::paperNotices(rows, *m_a1, RowSet::load(*m_b1));
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
@@ -605,7 +609,7 @@ void Xb2Screen::mailNotices() {
     writeDisplayPeriod(*m_a1, year() + QStringLiteral(" 年 ") + month() + QStringLiteral(" 月"));
     const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
     RowSet rows = keepMarked(mailRows(*m_b3, *m_b1, *m_a7, *m_a1, q, m_remark->text()),
-                             RowSet::load(root::table(QStringLiteral("sql/名"))));
+                             personTable());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
     mailer::Notice notice;
     notice.stem = QStringLiteral("非");

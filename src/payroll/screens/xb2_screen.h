@@ -62,6 +62,8 @@ private:
     void idEntered();
     void listStaff(const std::function<bool(const dbf::Table&, int)>& match);
 
+    // The person list with its print marks as they stand.
+    dbf::RowSet personTable() const;
     void showPersons();
     void showPage(int page);
     int personOf(int page, int tableRow) const;
