@@ -1,3 +1,4 @@
+#include "master/maintenance.h"
 #include "platform/core/error.h"
 #include "platform/core/root.h"
 #include "platform/ui/prompts.h"
@@ -6,6 +7,7 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Without a display the program cannot show its screens; say so before Qt gives up less
@@ -20,7 +22,29 @@ bool haveDisplay() {
 }
 } // namespace
 
+// `--set-service-code`: the installation's service code, read from standard input (never
+// from the command line, where other users could see it), is stored as a digest in the
+// installation root.
+int setServiceCode(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        lorq::root::choose(QCoreApplication::arguments());
+        lorq::root::ensure();
+        std::fprintf(stderr, "服務代碼: ");
+        char line[256] = {};
+        if (!std::fgets(line, sizeof line, stdin)) throw lorq::Error(QStringLiteral("沒有讀到服務代碼"));
+        lorq::master::maintenance::setServiceCode(QString::fromLocal8Bit(line).trimmed());
+    } catch (const lorq::Error& e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "\n服務代碼已設定\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--set-service-code") == 0) return setServiceCode(argc, argv);
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "晏衡 needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
