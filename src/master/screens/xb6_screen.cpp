@@ -1,4 +1,5 @@
 #include "master/screens/xb6_screen.h"
+#include "platform/ui/widgets.h"
 #include "master/income_lines.h"
 #include "master/maintenance.h"
 #include "master/staff_import.h"
@@ -45,12 +46,7 @@ QLabel* label(const QString& text, QWidget* parent) {
     return l;
 }
 
-QPushButton* button(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(text);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 ui::Edit* maskedBox(const QString& name, QWidget* parent) {
     auto* e = new ui::Edit(parent);

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb1_screen.h"
+#include "platform/ui/widgets.h"
 #include "payroll/fixed_pay_table.h"
 #include "payroll/handover.h"
 #include "payroll/month_work.h"
@@ -34,12 +35,7 @@ const QString kName = QStringLiteral("姓名");
 const QStringList kSavingsTables = {QStringLiteral("台銀/rpmrdb"), QStringLiteral("台銀/rpsrdb"),
                                     QStringLiteral("台銀/rpurdb")};
 
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 

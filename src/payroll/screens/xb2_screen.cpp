@@ -1,4 +1,5 @@
 #include "payroll/screens/xb2_screen.h"
+#include "platform/ui/widgets.h"
 #include "payroll/mailer.h"
 #include "payroll/nonfixed_outputs.h"
 #include "payroll/print_conventions.h"
@@ -37,20 +38,9 @@ namespace {
 const QString kCaption = QStringLiteral("輸入、查詢、列印「非固定薪資」應發項目");
 const QString kSystemTitle = QStringLiteral("薪資管理系統");
 
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
-QComboBox* combo(const QString& name, const QStringList& entries, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(entries);
-    c->setCurrentIndex(-1);
-    return c;
-}
+using ui::combo;
 
 QStringList yearEntries() {
     const int y = roc::rocYear(roc::Clock::today().year());

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb3_screen.h"
+#include "platform/ui/widgets.h"
 #include "payroll/nonfixed_items.h"
 #include "payroll/print_conventions.h"
 #include "platform/core/big5.h"
@@ -34,22 +35,11 @@ const QString kNo = QStringLiteral("no");
 const QString kName = QStringLiteral("姓名");
 const QString kAmount = QStringLiteral("金額");
 
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
-QComboBox* combo(const QString& name, const QStringList& entries, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(entries);
-    c->setCurrentIndex(-1);
-    return c;
-}
+using ui::combo;
 
-QString chosen(const QComboBox* c) { return c->currentIndex() < 0 ? QString() : c->currentText(); }
+using ui::chosen;
 
 QStringList months() {
     QStringList m;

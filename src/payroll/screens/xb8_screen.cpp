@@ -1,4 +1,5 @@
 #include "payroll/screens/xb8_screen.h"
+#include "platform/ui/widgets.h"
 #include "master/payclass.h"
 #include "payroll/month_work.h"
 #include "payroll/print_conventions.h"
@@ -69,12 +70,7 @@ const QStringList kNotes = {
     QStringLiteral("6. 【取銷收回】即還原回原金額"),
 };
 
-QPushButton* button(const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 ui::Edit* numberBox(const QString& name, QStringView mask, bool blankZero, QWidget* parent) {
     auto* e = new ui::Edit(parent);
