@@ -137,11 +137,9 @@ void PayableWork::premium(int row, const QString& no) {
     if (p) m_b3.setNumber(row, u"補保", Decimal(static_cast<long long>(*p)));
 }
 
-void PayableWork::typeAmount(int person, int64_t amount) {
-    PayablePerson& p = m_persons[person];
-    const int row = findOrAppendRow(m_b3, key(p.no));
+RowTax PayableWork::storeAmount(int row, const QString& no, int64_t amount, TaxRule rule) {
     RowTaxInput in;
-    in.rule = TaxRule::AmountEdit;
+    in.rule = rule;
     in.amount = amount;
     in.format = m_item.format;
     in.taxable = m_item.taxable;
@@ -151,7 +149,14 @@ void PayableWork::typeAmount(int person, int64_t amount) {
                          {QStringLiteral("金額"), money(amount)},
                          {QStringLiteral("應稅"), money(t.taxable)},
                          {QStringLiteral("稅"), money(t.tax)}});
-    premium(row, p.no);
+    premium(row, no);
+    return t;
+}
+
+void PayableWork::typeAmount(int person, int64_t amount) {
+    PayablePerson& p = m_persons[person];
+    const int row = findOrAppendRow(m_b3, key(p.no));
+    const RowTax t = storeAmount(row, p.no, amount, TaxRule::AmountEdit);
     p.amount = amount;
     p.taxable = t.taxable;
     p.tax = t.tax;
@@ -199,19 +204,7 @@ void PayableWork::clickName(int person, int64_t defaultAmount) {
 
 void PayableWork::loadDefault(int64_t amount) {
     for (const PayablePerson& p : m_persons) {
-        const int row = findOrAppendRow(m_b3, key(p.no));
-        RowTaxInput in;
-        in.rule = TaxRule::DefaultLoad;
-        in.amount = amount;
-        in.format = m_item.format;
-        in.taxable = m_item.taxable;
-        in.rate = m_rate;
-        const RowTax t = rowTax(in, m_rates);
-        m_b3.setValues(row, {{QStringLiteral("格式"), Value(m_item.format)},
-                             {QStringLiteral("金額"), money(amount)},
-                             {QStringLiteral("應稅"), money(t.taxable)},
-                             {QStringLiteral("稅"), money(t.tax)}});
-        premium(row, p.no);
+        storeAmount(findOrAppendRow(m_b3, key(p.no)), p.no, amount, TaxRule::DefaultLoad);
     }
     reload();
 }

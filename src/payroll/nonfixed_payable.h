@@ -104,6 +104,8 @@ private:
     };
     RowKey key(const QString& no) const;
     void premium(int row, const QString& no);
+    // Writes an amount of the item into a row with its taxable part, tax and premium.
+    RowTax storeAmount(int row, const QString& no, int64_t amount, TaxRule rule);
     void reload();
 
     dbf::Table& m_a3;
