@@ -1,3 +1,4 @@
+#include "support/printing.h"
 #include "data/schema.h"
 #include "payroll/nonfixed_items.h"
 #include "payroll/screens/xb2_screen.h"
@@ -300,24 +301,9 @@ TEST_F(PayableScreen, RegisterAndNoticesPrintTheMarkedPersons) {
 
     QTemporaryDir out;
     int prints = 0;
-    report::setPrinterFactory([&] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(out.filePath(QStringLiteral("print%1.pdf").arg(++prints)));
-        return p;
-    });
+    lorq::test::printIntoFolder(out, prints);
     for (const char* caption : {"列印存底", "列印通知"}) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    d->accept();
-                    return;
-                }
-        });
-        timer->start(20);
+        lorq::test::acceptPrintDialogWhenShown();
         prompt::Script answers;
         answers.then(prompt::Answer::No); // the printer
         click(QString::fromUtf8(caption));

@@ -1,5 +1,6 @@
 // The salary recovery screen driven as the clerk drives it: picks in the lists, keys, clicks
 // and scripted answers to its questions.
+#include "support/printing.h"
 #include "payroll/recovery_support.h"
 #include "payroll/screens/xb8_screen.h"
 #include "platform/core/rocdate.h"
@@ -271,24 +272,9 @@ TEST_F(RecoveryScreenTest, ListingPrintsTheMarkedPersonsWithThePeriod) {
 
     QTemporaryDir out;
     int prints = 0;
-    report::setPrinterFactory([&] {
-        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        p->setOutputFormat(QPrinter::PdfFormat);
-        p->setOutputFileName(out.filePath(QStringLiteral("print%1.pdf").arg(++prints)));
-        return p;
-    });
+    lorq::test::printIntoFolder(out, prints);
     for (const char* caption : {"薪資收回清冊 (A4橫)", "薪資收回清冊 (福利)", "薪資收回清冊 (A3橫)"}) {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    d->accept();
-                    return;
-                }
-        });
-        timer->start(20);
+        lorq::test::acceptPrintDialogWhenShown();
         prompt::Script answers;
         click(QString::fromUtf8(caption));
         EXPECT_TRUE(answers.asked.isEmpty()) << caption << answers.lastText().toStdString();
