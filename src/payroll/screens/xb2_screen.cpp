@@ -366,6 +366,12 @@ void Xb2Screen::chooseItem(const QString& name) {
     m_work->chooseItem(name);
     m_work->listPersons({});
     showPersons();
+    // The list is gone with the previous item: what acts on a list waits for a new one, so
+    // that no copy empties the new item's target month and writes nothing.
+    m_toYear->setCurrentIndex(-1);
+    m_toMonth->setCurrentIndex(-1);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_toYear, m_toMonth, m_copy, m_loadDefault, m_deleteListed})
+        w->setEnabled(false);
     const CatalogueItem& item = m_work->item();
     m_format->setCurrentIndex(m_format->findData(item.format));
     m_taxable->setChecked(item.taxable);

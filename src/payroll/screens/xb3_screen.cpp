@@ -329,6 +329,13 @@ void Xb3Screen::chooseItem(const QString& name) {
     m_picker->reset();
     m_search->setChecked(false); // the list keeps the entries it shows
     emptyGrids();
+    // The listed amounts belong to the previous item: copying them would record them under
+    // this one, so the copy waits for the next check of this item's rows.
+    for (QComboBox* c : {m_targetYear, m_targetMonth}) {
+        c->setCurrentIndex(-1);
+        c->setEnabled(false);
+    }
+    m_copy->setEnabled(false);
     const bool on = !perMonth() || !chosen(m_month).isEmpty();
     if (!on) return;
     m_picker->setEnabled(true);
