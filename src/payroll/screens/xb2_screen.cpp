@@ -1,4 +1,5 @@
 #include "payroll/screens/xb2_screen.h"
+#include "payroll/screens/import_report.h"
 #include "platform/ui/widgets.h"
 #include "payroll/mailer.h"
 #include "payroll/nonfixed_outputs.h"
@@ -565,7 +566,7 @@ void Xb2Screen::importFile() {
     options.matchById = m_importId->isChecked();
     options.applyTaxFreeShare = m_registerId->isChecked();
     options.taxFromFile = m_fileTax->isChecked();
-    m_work->importFile(path, options);
+    reportAmountImport(m_work->importFile(path, options));
     checkExisting();
 }
 

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb3_screen.h"
+#include "payroll/screens/import_report.h"
 #include "platform/ui/widgets.h"
 #include "payroll/nonfixed_items.h"
 #include "payroll/print_conventions.h"
@@ -587,7 +588,7 @@ void Xb3Screen::importFile(bool byIdBox) {
     const QString path = ui::pick::openFile(this, QStringLiteral("讀入指定檔案"), QStringLiteral("CSV 檔 (*.csv)"));
     if (path.isEmpty()) return;
     const bool byId = byIdBox && m_idBox->isChecked();
-    deductions::importFile(path, byId, *m_b3, *m_b1, m_mode, workingKey(), item());
+    reportAmountImport(deductions::importFile(path, byId, *m_b3, *m_b1, m_mode, workingKey(), item()));
     checkExisting();
 }
 
