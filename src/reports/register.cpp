@@ -1,0 +1,7 @@
+#include "reports/programs.h"
+
+namespace lorq::reports {
+
+void addRegisterPrograms() {}
+
+} // namespace lorq::reports
