@@ -3,6 +3,7 @@
 #include "platform/dbf/table.h"
 #include "reports/capital_numerals.h"
 #include "reports/pension_changes.h"
+#include "reports/programs.h"
 #include <QSet>
 #include <algorithm>
 
@@ -27,13 +28,37 @@ RowSet monthRows(const Tables& t, const Run& run) {
     const QString key = run.monthKey.trimmed();
     const RowSet b4 = RowSet::load(t.b4).filtered([&](const RowSet::Ref& r) { return r.trimmed(u"年月") == key; });
     RowSet b1 = RowSet::load(t.b1);
-    if (run.staff) b1 = b1.filtered(run.staff);
+    if (!run.staff.isAll()) b1 = b1.filtered([&](const RowSet::Ref& r) { return run.staff.accepts(b1, r.index()); });
     return b4.joined(b1, u"no", u"no");
 }
 
 bool hasGradeKey(const RowSet::Ref& r) { return !r.trimmed(u"薪額").isEmpty(); }
 
 QString sqlTable(const QString& name) { return root::table(QStringLiteral("sql/") + name); }
+
+QString groupCaption(const QString& group) {
+    if (group == u"公") return QStringLiteral("公務人員");
+    if (group == u"警") return QStringLiteral("警察人員");
+    if (group == u"教") return QStringLiteral("教育人員");
+    if (group == u"軍") return QStringLiteral("軍職人員");
+    return group;
+}
+
+// The tables of the installation that the programs read, held while they run (the report
+// screen's own handles share their state).
+struct OpenTables {
+    dbf::Table a1, a2, a6, b1, b4, d3;
+    OpenTables() {
+        auto open = [](const char* name) { return dbf::Table::open(root::table(QStringLiteral("dbf/") + QString::fromUtf8(name))); };
+        a1 = open("a1");
+        a2 = open("a2");
+        a6 = open("a6");
+        b1 = open("b1");
+        b4 = open("b4");
+        d3 = open("d3");
+    }
+    Tables tables() const { return {a1, a2, a6, b1, b4, d3}; }
+};
 
 } // namespace
 
@@ -75,6 +100,19 @@ void writeInsuranceSpread(const InsuranceSpread& s) {
     s.persons.writeTo(sqlTable(QStringLiteral("清冊")));
     spread::writeStandards(s.standards);
     spread::writeCounts({s.counts});
+}
+
+PrintRequest insuranceRequest(const InsuranceSpread& s, const RunContext& context) {
+    PrintRequest r = context.request(QStringLiteral("統計_公保"), spread::countRows({s.counts}));
+    r.records.insert(QStringLiteral("退_1"), spread::standardRow(s.standards));
+    return r;
+}
+
+void runInsuranceStatistics(RunContext& context) {
+    const OpenTables open;
+    const InsuranceSpread s = insuranceSpread(open.tables(), {context.month, context.staff});
+    writeInsuranceSpread(s);
+    context.hand(insuranceRequest(s, context));
 }
 
 // ---- 統計_退撫 ----------------------------------------------------------------------------
@@ -176,6 +214,26 @@ dbf::RowSet printedCounts(const Statement& s) {
     return spread::countRows({s.counts}, {{s.changeTotal, s.amountText}});
 }
 
+QList<PrintRequest> statementRequests(const Statement& s, const RunContext& context) {
+    PrintRequest r = context.request(s.layout, s.changes);
+    r.records.insert(QStringLiteral("退_2"), printedCounts(s));
+    r.records.insert(QStringLiteral("級距"), headings(s.brackets));
+    r.values.insert(QStringLiteral("組別"), Value(groupCaption(s.group)));
+    auto copy = [&](int az) {
+        PrintRequest c = r;
+        static const char* const names[] = {"", "第一聯", "第二聯", "第三聯"};
+        c.values.insert(QStringLiteral("az"), num(az));
+        c.values.insert(QStringLiteral("聯別"), Value(QString::fromUtf8(names[az])));
+        if (az > 0) {
+            c.preview = false;
+            c.copies = 1;
+        }
+        return c;
+    };
+    if (context.preview || !context.threeCopies) return {copy(0)};
+    return {copy(1), copy(2), copy(3)};
+}
+
 dbf::RowSet headings(const QList<int64_t>& brackets) {
     QList<FieldDef> f;
     QList<Value> row;
@@ -188,4 +246,21 @@ dbf::RowSet headings(const QList<int64_t>& brackets) {
     return set;
 }
 
+void runPensionStatistics(RunContext& context) {
+    const OpenTables open;
+    for (const Statement& s : pensionStatements(open.tables(), {context.month, context.staff})) {
+        writeStatement(s);
+        for (const PrintRequest& r : statementRequests(s, context)) context.hand(r);
+    }
+}
+
 } // namespace lorq::reports::pension
+
+namespace lorq::reports {
+
+void addPensionPrograms() {
+    addProgram(QStringLiteral("統計_公保"), pension::runInsuranceStatistics);
+    addProgram(QStringLiteral("統計_退撫"), pension::runPensionStatistics);
+}
+
+} // namespace lorq::reports

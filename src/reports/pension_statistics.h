@@ -1,11 +1,11 @@
 #pragma once
 #include "platform/dbf/query.h"
 #include "reports/bracket_spread.h"
+#include "reports/catalogue.h"
 #include <QList>
 #include <QString>
 #include <functional>
 
-class QWidget;
 namespace lorq::dbf {
 class Table;
 }
@@ -14,9 +14,6 @@ class Table;
 // contribution statements (統計_退撫, printed with 退撫_公 and 退撫_軍): the month's fixed-pay
 // rows spread over the insured amounts or contribution bases of the pay grades.
 namespace lorq::reports::pension {
-
-// The staff range of a run, a condition on a staff record (a row of b1); empty: every person.
-using StaffFilter = std::function<bool(const dbf::RowSet::Ref& staff)>;
 
 // The tables the monthly report screen keeps open for its programs.
 struct Tables {
@@ -29,11 +26,8 @@ struct Tables {
 };
 
 struct Run {
-    QString monthKey;          // the pay month
-    StaffFilter staff;         // the staff range
-    bool preview = false;      // preview, else the printer
-    bool threeCopies = false;  // the pension statements: three copies without the printer dialog
-    QWidget* parent = nullptr; // of the preview window and the printer dialog
+    QString monthKey;   // the pay month
+    StaffFilter staff;  // the staff range
 };
 
 // ---- 統計_公保 ----------------------------------------------------------------------------
@@ -48,6 +42,8 @@ struct InsuranceSpread {
 InsuranceSpread insuranceSpread(const Tables& t, const Run& run);
 // Writes its 清冊, 退_1 and 退_2 in the scratch folder.
 void writeInsuranceSpread(const InsuranceSpread& s);
+// What 統計_公保 hands its layout: the row of 退_2, with 退_1 as a record.
+PrintRequest insuranceRequest(const InsuranceSpread& s, const RunContext& context);
 
 // ---- 統計_退撫 ----------------------------------------------------------------------------
 
@@ -71,4 +67,13 @@ void writeStatement(const Statement& s);
 dbf::RowSet printedCounts(const Statement& s);
 // The bracket headings as the layouts read them: one row, a1..a50 (0 for no entry).
 dbf::RowSet headings(const QList<int64_t>& brackets);
+// What one statement hands its layout: the change records as rows, 退_2 (printedCounts) and
+// the headings 級距 as records, and the run values 組別 (the group's caption), az (the copy
+// number) and 聯別 (its caption). Previewed: one request, az 0; printed: one request after
+// the printer dialog, az 0; with three copies, three requests without the dialog, az 1 to 3.
+QList<PrintRequest> statementRequests(const Statement& s, const RunContext& context);
+
+// The catalogue programs 統計_公保 and 統計_退撫 over the tables of the installation.
+void runInsuranceStatistics(RunContext& context);
+void runPensionStatistics(RunContext& context);
 } // namespace lorq::reports::pension

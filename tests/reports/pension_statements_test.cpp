@@ -3,8 +3,8 @@
 #include "pension_fixture.h"
 #include "payroll/print_conventions.h"
 #include "reports/capital_numerals.h"
-#include "reports/screens/pension_print.h"
-#include "support/printing.h"
+#include "platform/report/output.h"
+#include "platform/report/render.h"
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,7 +62,7 @@ TEST_F(PensionFixture, EachGroupSpreadsItsContributionsAndAddsItsOwnChangeRecord
 
 TEST_F(PensionFixture, WithoutTeachersOrPoliceTheTeachersStatementGoesAndThePoliceStatementStays) {
     pension::Run r = run();
-    r.staff = [](const dbf::RowSet::Ref& staff) { return staff.trimmed(u"no") == u"00001"; };
+    r.staff = StaffFilter::persons({QStringLiteral("00001")});
     const auto list = pension::pensionStatements(*tables, r);
     QStringList groups;
     for (const auto& s : list) groups << s.group;
@@ -83,18 +83,40 @@ QString pdfText(const QString& pdf) {
     return QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
 }
 
+// The catalogue runs a program with a printer that writes each request as a PDF file.
+struct Printed {
+    PrintRequest request;
+    QString text; // pdftotext of its page
+};
+QList<Printed> runAndPrint(const char* program, RunContext& ctx, const QString& folder) {
+    QList<Printed> out;
+    ctx.print = [&](const PrintRequest& r) {
+        report::Job job(report::loadLayout(r.layout), r.rows);
+        for (auto it = r.values.begin(); it != r.values.end(); ++it) job.setValue(it.key(), it.value());
+        for (auto it = r.records.begin(); it != r.records.end(); ++it) job.setRecord(it.key(), it.value());
+        const QString pdf = QStringLiteral("%1/print%2.pdf").arg(folder).arg(out.size() + 1);
+        report::writePdf({job}, pdf);
+        out.append({r, pdfText(pdf)});
+    };
+    EXPECT_TRUE(runProgram(QString::fromUtf8(program), ctx));
+    return out;
+}
+
 TEST_F(PensionFixture, ThreeCopiesPrintEachStatementThreeTimesWithItsCopyNumber) {
     if (!lorq::test::have(QStringLiteral("pdftotext"))) GTEST_SKIP() << "pdftotext missing";
-    payroll::setSignature(QStringLiteral("承辦人　　主計"));
-    QTemporaryDir folder;
-    int count = 0;
-    lorq::test::printIntoFolder(folder, count);
-    pension::Run r = run();
-    r.threeCopies = true;
-    pension::printPensionStatistics(*tables, r);
-    report::setPrinterFactory({});
-    ASSERT_EQ(count, 12) << "four statements, three copies each";
-    const QString civil = pdfText(folder.filePath(QStringLiteral("print1.pdf")));
+    RunContext ctx;
+    ctx.month = QStringLiteral("11405");
+    ctx.preview = false;
+    ctx.threeCopies = true;
+    ctx.signature = QStringLiteral("承辦人　　主計");
+    const auto printed = runAndPrint("統計_退撫", ctx, root());
+    ASSERT_EQ(printed.size(), 12) << "four statements, three copies each";
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(printed[i].request.copies, 1) << "each copy goes to the printer without the dialog";
+        EXPECT_EQ(printed[i].request.values.value(QStringLiteral("az")), dbf::Value(Decimal(i % 3 + 1)));
+    }
+    const QString civil = printed[0].text;
+    EXPECT_EQ(printed[0].request.layout, QStringLiteral("退撫_公"));
     EXPECT_TRUE(civil.contains(QStringLiteral("公教人員退撫基金提撥統計表")));
     EXPECT_TRUE(civil.contains(QStringLiteral("公務人員")));
     EXPECT_TRUE(civil.contains(QStringLiteral("第一聯")));
@@ -103,33 +125,38 @@ TEST_F(PensionFixture, ThreeCopiesPrintEachStatementThreeTimesWithItsCopyNumber)
     EXPECT_FALSE(civil.contains(QStringLiteral("乙警察")));
     EXPECT_TRUE(civil.contains(QStringLiteral("80,000")));
     EXPECT_TRUE(civil.contains(QStringLiteral("承辦人")));
-    EXPECT_TRUE(pdfText(folder.filePath(QStringLiteral("print3.pdf"))).contains(QStringLiteral("第三聯")));
-    const QString police = pdfText(folder.filePath(QStringLiteral("print4.pdf")));
-    EXPECT_TRUE(police.contains(QStringLiteral("警察人員")));
-    EXPECT_TRUE(police.contains(QStringLiteral("伍仟柒佰元整")));
-    const QString military = pdfText(folder.filePath(QStringLiteral("print10.pdf")));
-    EXPECT_TRUE(military.contains(QStringLiteral("軍職人員退撫基金提撥統計表")));
-    EXPECT_TRUE(military.contains(QStringLiteral("參仟元整")));
-    EXPECT_TRUE(military.contains(QStringLiteral("70,000")));
+    EXPECT_TRUE(printed[2].text.contains(QStringLiteral("第三聯")));
+    EXPECT_TRUE(printed[3].text.contains(QStringLiteral("警察人員")));
+    EXPECT_TRUE(printed[3].text.contains(QStringLiteral("伍仟柒佰元整")));
+    EXPECT_EQ(printed[9].request.layout, QStringLiteral("退撫_軍"));
+    EXPECT_TRUE(printed[9].text.contains(QStringLiteral("軍職人員退撫基金提撥統計表")));
+    EXPECT_TRUE(printed[9].text.contains(QStringLiteral("參仟元整")));
+    EXPECT_TRUE(printed[9].text.contains(QStringLiteral("70,000")));
 }
 
-TEST_F(PensionFixture, ASinglePrintGoesOnceThroughThePrinterDialogAndTheInsuranceStatisticsPrint) {
+TEST_F(PensionFixture, APreviewOrASinglePrintShowsEachStatementOnceAndTheInsuranceStatisticsPrint) {
     if (!lorq::test::have(QStringLiteral("pdftotext"))) GTEST_SKIP() << "pdftotext missing";
-    QTemporaryDir folder;
-    int count = 0;
-    lorq::test::printIntoFolder(folder, count);
-    for (int i = 0; i < 5; ++i) lorq::test::acceptPrintDialogWhenShown();
-    pension::printPensionStatistics(*tables, run());
-    EXPECT_EQ(count, 4);
-    EXPECT_FALSE(pdfText(folder.filePath(QStringLiteral("print1.pdf"))).contains(QStringLiteral("第一聯")));
-    pension::printInsuranceStatistics(*tables, run());
-    report::setPrinterFactory({});
-    ASSERT_EQ(count, 5);
-    const QString text = pdfText(folder.filePath(QStringLiteral("print5.pdf")));
+    for (bool preview : {true, false}) {
+        RunContext ctx;
+        ctx.month = QStringLiteral("11405");
+        ctx.preview = preview;
+        ctx.threeCopies = preview; // previewed, three copies are shown once
+        const auto printed = runAndPrint("統計_退撫", ctx, root());
+        ASSERT_EQ(printed.size(), 4);
+        EXPECT_EQ(printed[0].request.preview, preview);
+        EXPECT_EQ(printed[0].request.copies, 0) << "the printer dialog when printed";
+        EXPECT_FALSE(printed[0].text.contains(QStringLiteral("聯")));
+    }
+    RunContext ctx;
+    ctx.month = QStringLiteral("11405");
+    const auto printed = runAndPrint("統計_公保", ctx, root());
+    ASSERT_EQ(printed.size(), 1);
+    const QString text = printed[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("公教人員保險保費統計表")));
     EXPECT_TRUE(text.contains(QStringLiteral("114 年 05 月")));
     EXPECT_TRUE(text.contains(QStringLiteral("2,888")));
     EXPECT_TRUE(text.contains(QStringLiteral("9,748")));
+    EXPECT_EQ(Table::open(spread::countsPath()).integer(0, u"a51"), 3) << "the scratch tables hold the run";
 }
 
 } // namespace
