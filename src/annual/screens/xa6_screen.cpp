@@ -148,7 +148,7 @@ void Xa6Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("查詢方式："), QStringLiteral("姓氏"), ui::ClassList::Named, true, {}}, this);
     m_picker->setObjectName(QStringLiteral("查詢方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(200);
+    m_picker->setFixedWidth(250);
     left->addWidget(m_picker, 1);
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(new QLabel(QStringLiteral("憑單區分："), this));
@@ -226,6 +226,7 @@ void Xa6Screen::build() {
                           ui::GridColumn(QStringLiteral("業別"), QStringLiteral("業別")).sized(44)});
     m_detail->verticalHeader()->hide();
     m_detail->afterLeave = [this](const ui::Grid::Cell& cell, int) { guarded([&] { detailLeft(cell); }); };
+    m_detail->setMinimumHeight(420);
     right->addWidget(m_detail, 1);
     body->addLayout(right, 1);
 
@@ -512,7 +513,7 @@ void Xa6Screen::makeMediaFile() {
     const MediaFile m = writeMediaFile(year(), QDir::fromNativeSeparators(folder), m_overThousand->isChecked(),
                                        roc::Clock::today());
     prompt::message(m.message, prompt::kTitle, prompt::Icon::Warning);
-    launcher::openWith(QString(), m.utf8Path);
+    launcher::openText(m.utf8Path);
 }
 
 QSet<QString> Xa6Screen::listedPersons() const {
