@@ -5,6 +5,7 @@ namespace lorq::reports {
 // One line per family.
 void addBuiltInPrograms() {
     addRegisterPrograms();
+    addPensionPrograms();
 }
 
 } // namespace lorq::reports

@@ -7,5 +7,6 @@ namespace lorq::reports {
 void addBuiltInPrograms();
 
 void addRegisterPrograms(); // 清冊_存底 (register.cpp)
+void addPensionPrograms();  // 統計_公保, 統計_退撫 (pension_statistics.cpp)
 
 } // namespace lorq::reports
