@@ -8,6 +8,7 @@
 #include "payroll/screens/xb2_screen.h"
 #include "payroll/screens/xb3_screen.h"
 #include "payroll/screens/xb8_screen.h"
+#include "reports/screens/xb4_screen.h"
 #include "allowances/screens/xc1_screen.h"
 #include "platform/services/prompt.h"
 
@@ -42,7 +43,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", make<payroll::Xb3Screen>()},
-        {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
+        {"A10", "列印各月薪資報表", kMonthly, "XB4", make<reports::Xb4Screen>()},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
