@@ -1,4 +1,5 @@
 #include "shell/function_screens.h"
+#include "bank/screens/xb11_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -24,9 +25,10 @@ std::function<QDialog*(QWidget*)> make() {
     return [](QWidget* parent) -> QDialog* { return new Screen(parent); };
 }
 
-// The employment-savings hand-over that the fixed-pay month screen opens (not built yet).
-void openSavingsHandOver(QWidget*) {
-    prompt::message(notAvailableMessage({QString(), QStringLiteral("聘僱儲金讀至台銀"), kMonthly, QStringLiteral("XB11"), {}}));
+// The employment-savings hand-over that the fixed-pay month screen opens, modally over it.
+void openSavingsHandOver(QWidget* parent) {
+    bank::Xb11Screen screen(parent);
+    screen.exec();
 }
 } // namespace
 
