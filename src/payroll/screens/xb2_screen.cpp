@@ -1,4 +1,5 @@
 #include "payroll/screens/xb2_screen.h"
+#include "payroll/screens/import_report.h"
 #include "platform/ui/widgets.h"
 #include "payroll/mailer.h"
 #include "payroll/nonfixed_outputs.h"
@@ -366,6 +367,12 @@ void Xb2Screen::chooseItem(const QString& name) {
     m_work->chooseItem(name);
     m_work->listPersons({});
     showPersons();
+    // The list is gone with the previous item: what acts on a list waits for a new one, so
+    // that no copy empties the new item's target month and writes nothing.
+    m_toYear->setCurrentIndex(-1);
+    m_toMonth->setCurrentIndex(-1);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_toYear, m_toMonth, m_copy, m_loadDefault, m_deleteListed})
+        w->setEnabled(false);
     const CatalogueItem& item = m_work->item();
     m_format->setCurrentIndex(m_format->findData(item.format));
     m_taxable->setChecked(item.taxable);
@@ -559,7 +566,7 @@ void Xb2Screen::importFile() {
     options.matchById = m_importId->isChecked();
     options.applyTaxFreeShare = m_registerId->isChecked();
     options.taxFromFile = m_fileTax->isChecked();
-    m_work->importFile(path, options);
+    reportAmountImport(m_work->importFile(path, options));
     checkExisting();
 }
 

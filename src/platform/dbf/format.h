@@ -51,8 +51,10 @@ public:
     QString path() const { return m_path; }
     QByteArray read(quint32 block) const;
     quint32 append(const QByteArray& bytes); // returns the block number
+    void sync(); // forces the written memos to the disk
 
 private:
+    void checkNextFree(const QByteArray& head) const;
     QString m_path;
     std::unique_ptr<QFile> m_file;
     int m_blockSize = 64;
