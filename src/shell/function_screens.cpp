@@ -12,6 +12,7 @@
 #include "reports/screens/xb4_screen.h"
 #include "bonus/screens/xc3_screen.h"
 #include "allowances/screens/xc1_screen.h"
+#include "allowances/screens/xc2_screen.h"
 #include "platform/services/prompt.h"
 
 namespace lorq::shell {
@@ -51,7 +52,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
         {"A13", "每月依小時加班費", kOther, "XC1", make<allowances::Xc1Screen>()},
-        {"A14", "年度未休假加班費", kOther, "XC2", {}},
+        {"A14", "年度未休假加班費", kOther, "XC2", make<allowances::Xc2Screen>()},
         {"A15", "年度考績晉級作業", kOther, "XC3", make<bonus::Xc3Screen>()},
         {"A16", "年終工作獎金作業", kOther, "XC4", {}},
         {"A17", "年終退休者慰問金", kOther, "XC5", {}},
