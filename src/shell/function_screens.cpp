@@ -1,5 +1,6 @@
 #include "shell/function_screens.h"
 #include "bank/screens/xb11_screen.h"
+#include "annual/screens/xa6_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -42,7 +43,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A03", "各項薪資扣繳標準", kBasic, "XA3", make<master::Xa3Screen>()},
         {"A04", "設定同仁基本資料", kBasic, "XA4", make<master::Xa4Screen>()},
         {"A05", "開立年度保險證明", kBasic, "XA5", {}},
-        {"A06", "所得稅額媒體申報", kBasic, "XA6", {}},
+        {"A06", "所得稅額媒體申報", kBasic, "XA6", make<annual::Xa6Screen>()},
         {"A12", "薪資檔案維護作業", kBasic, "XB6", make<master::Xb6Screen>()},
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
