@@ -666,7 +666,8 @@ void Xb2Screen::exportMonth() {
         launcher::openWith(program, path);
         return;
     }
-    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"), prompt::kTitle,
+    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 ") + QDir::toNativeSeparators(path) + QStringLiteral("!!"),
+                    prompt::kTitle,
                     prompt::Icon::Information);
 }
 

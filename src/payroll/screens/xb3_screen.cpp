@@ -16,6 +16,7 @@
 #include "platform/xls/workbook.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -572,8 +573,9 @@ void Xb3Screen::printCertificate() {
 void Xb3Screen::exportFixed() {
     const dbf::RowSet rows = deductions::fixedExportRows(sources(), *m_a1, workingKey(), item());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
-    xls::exportRows(rows, root::file(QStringLiteral("非固扣.xls")));
-    prompt::message(QStringLiteral("檔案產出於「\\LORQ\\非固扣.XLS」"));
+    const QString path = root::file(QStringLiteral("非固扣.xls"));
+    xls::exportRows(rows, path);
+    prompt::message(QStringLiteral("檔案產出於「") + QDir::toNativeSeparators(path) + QStringLiteral("」"));
 }
 
 void Xb3Screen::exportChosen() {
