@@ -637,14 +637,7 @@ void Xb2Screen::mailNotices() {
     RowSet rows = keepMarked(mailRows(*m_b3, *m_b1, *m_a7, *m_a1, q, m_remark->text()),
                              personTable());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
-    mailer::Notice notice;
-    notice.stem = QStringLiteral("非");
-    notice.keys = mailer::keys({QStringLiteral("校名"), QStringLiteral("年月"), QStringLiteral("項"), QStringLiteral("姓名"),
-                                QStringLiteral("單位"), QStringLiteral("職稱"), QStringLiteral("金額"), QStringLiteral("稅"),
-                                QStringLiteral("實"), QStringLiteral("備"), QStringLiteral("mail")});
-    notice.subject = {mailer::SubjectPart::field(QStringLiteral("校名")), mailer::SubjectPart::field(QStringLiteral("年月")),
-                      mailer::SubjectPart::field(QStringLiteral("項")), mailer::SubjectPart::literal(QStringLiteral("通知"))};
-    mailer::run(*m_a1, rows, notice);
+    mailer::run(*m_a1, rows, itemNotice());
 }
 
 void Xb2Screen::exportItem() {
