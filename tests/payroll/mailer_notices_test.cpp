@@ -204,6 +204,13 @@ TEST_F(MailerNotices, NothingIsSentWhenTheRunCannotOrNeedNotStart) {
         prompt::Script script;
         launcher::Recorder launches;
         const dbf::RowSet data = c.empty ? payableSet({}) : payableSet({{"00001", "王小明", "wang@school.example", "1", "0"}});
+        // Sending alone tells the clerk nothing: what it found is the screen's to tell.
+        {
+            dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+            const mailer::Outcome quiet = mailer::send(a1, data, payableNotice());
+            EXPECT_TRUE(script.asked.isEmpty());
+            EXPECT_EQ(quiet.ok(), c.says.isEmpty());
+        }
         const mailer::Outcome out = mailer::run(data, payableNotice());
         EXPECT_TRUE(server.messages().isEmpty());
         EXPECT_TRUE(launches.launches.isEmpty());
