@@ -45,21 +45,8 @@ using ui::button;
 
 using ui::combo;
 
-QStringList yearEntries() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-QStringList monthEntries() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m.append(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')));
-    return m;
-}
-
-bool confirm(const QString& text, const QString& title) {
-    return prompt::ask({title, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
+using ui::monthEntries;
+using ui::yearEntries;
 
 int64_t whole(const Value& v) { return roundDollars(dbf::asNumber(v)); }
 
@@ -552,14 +539,14 @@ void Xb2Screen::showTotal() {
 
 void Xb2Screen::loadDefault() {
     const int64_t amount = roundDollars(m_default->number().value_or(Decimal()));
-    if (!confirm(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
+    if (!prompt::okCancel(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
         return;
     m_work->loadDefault(amount);
     showPersons();
 }
 
 void Xb2Screen::deleteListed() {
-    if (!confirm(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
     m_work->deleteListed();
     showPersons();
 }
@@ -581,7 +568,7 @@ void Xb2Screen::copyToMonth() {
         return;
     }
     const QString y = m_toYear->currentText().trimmed(), m = m_toMonth->currentText();
-    if (!confirm(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
+    if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
                  prompt::kTitle))
         return;
     m_work->copyTo(y + m);
