@@ -5,6 +5,8 @@ namespace lorq::reports {
 // One line per family.
 void addBuiltInPrograms() {
     addRegisterPrograms();
+    addNoticePrograms();
+    addSummaryPrograms();
     addPensionPrograms();
 }
 

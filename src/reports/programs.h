@@ -7,6 +7,8 @@ namespace lorq::reports {
 void addBuiltInPrograms();
 
 void addRegisterPrograms(); // 清冊_存底 (register.cpp)
+void addNoticePrograms();   // 清冊_通知 (notices.cpp)
+void addSummaryPrograms();  // 清冊_統計 (summary.cpp)
 void addPensionPrograms();  // 統計_公保, 統計_退撫 (pension_statistics.cpp)
 
 } // namespace lorq::reports
