@@ -7,6 +7,9 @@ void addBuiltInPrograms() {
     addRegisterPrograms();
     addNoticePrograms();
     addSummaryPrograms();
+    addTaxPrograms();
+    addInsurancePrograms();
+    addStaffPrograms();
     addPensionPrograms();
 }
 
