@@ -1,5 +1,6 @@
 #include "shell/function_screens.h"
 #include "bank/screens/xb11_screen.h"
+#include "bank/screens/xb7_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -47,7 +48,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
-        {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
+        {"A20", "公務待遇上傳作業", kMonthly, "XB7", make<bank::Xb7Screen>()},
         {"A13", "每月依小時加班費", kOther, "XC1", make<allowances::Xc1Screen>()},
         {"A14", "年度未休假加班費", kOther, "XC2", {}},
         {"A15", "年度考績晉級作業", kOther, "XC3", {}},
