@@ -105,6 +105,7 @@ Xb7Screen::Xb7Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
         hg->addWidget(e, line / 2, (line % 2) * 2 + 1);
         ++line;
     }
+    line += line % 2;
     const std::pair<const char*, const char*> shown[] = {
         {"a08", "上傳資料人數"}, {"a09", "上傳資料筆數"}, {"a10", "版本碼"}, {"a11", "資料年月"}, {"a13", "資料日期時間"}};
     for (auto [field, caption] : shown) {
@@ -126,7 +127,9 @@ Xb7Screen::Xb7Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
         hg->addWidget(list, line / 2, (line % 2) * 2 + 1);
         ++line;
     }
-    layout->addWidget(headerBox);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(headerBox, 3);
+    layout->addLayout(middle);
 
     // The items.
     auto* itemsBox = new QGroupBox(this);
@@ -161,7 +164,8 @@ Xb7Screen::Xb7Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     ig->addWidget(new QLabel(QStringLiteral("機 關"), itemsBox), r++, 0);
     addBox(Item::Overtime, 0);
     addBox(Item::Duty, 0);
-    layout->addWidget(itemsBox);
+    middle->addWidget(itemsBox, 2);
+    middle->setAlignment(headerBox, Qt::AlignTop);
 
     auto* steps = new QHBoxLayout;
     m_make = ui::button(QStringLiteral("1. 製作上傳資料"), this);
@@ -192,6 +196,7 @@ Xb7Screen::Xb7Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     m_check->setEnabled(false);
     reset();
     m_computed.value(QStringLiteral("a10"))->setText(m_header->trimmed(row, u"a10"));
+    resize(1100, 640);
 }
 
 Xb7Screen::~Xb7Screen() = default;
@@ -278,9 +283,11 @@ void Xb7Screen::writeFile() {
 
 void Xb7Screen::check() {
     const QString program = root::file(QStringLiteral("cpa/checkdata.exe"));
-    if (!QFileInfo::exists(program) || !launcher::start(program, {})) {
+    if (!QFileInfo::exists(program)) {
         prompt::message(QStringLiteral("請先至「朔禾網站」執行「檢核程式」下載!!"), prompt::kTitle, prompt::Icon::None);
+        return;
     }
+    if (!launcher::start(program, {})) prompt::warning(QStringLiteral("無法啟動檢核程式 %1").arg(program));
 }
 
 } // namespace lorq::bank
