@@ -151,6 +151,21 @@ TEST_F(UploadScreen, TheMonthTicksItsItemsAndTheStepsMakeWriteAndCheckTheFile) {
     click("1. 製作上傳資料");
     EXPECT_EQ(shown("上傳資料筆數"), QStringLiteral("000000")) << "nothing ticked: no line";
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("2. 產生上傳檔案"))->isEnabled());
+
+    // Back to May: a making with every box unticked finds nothing, and the button that the
+    // earlier making enabled writes no file of the header alone.
+    pick("月", "05");
+    click("1. 製作上傳資料");
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("2. 產生上傳檔案"))->isEnabled());
+    for (QCheckBox* b : screen->findChildren<QCheckBox*>()) b->setChecked(false);
+    roc::Clock::set(QDateTime(QDate(2025, 6, 3), QTime(10, 0, 0)));
+    click("1. 製作上傳資料");
+    EXPECT_EQ(shown("上傳資料筆數"), QStringLiteral("000000"));
+    const auto before = script.asked.size();
+    click("2. 產生上傳檔案");
+    ASSERT_EQ(script.asked.size(), before + 1);
+    EXPECT_EQ(script.lastText(), QStringLiteral("本次製作沒有任何上傳資料，未產生上傳檔案!!"));
+    EXPECT_FALSE(QFile::exists(root::file(QStringLiteral("drive-a")) + QStringLiteral("/AB12345678.1140603100000")));
 }
 
 } // namespace

@@ -271,6 +271,12 @@ void Xb7Screen::makeLines() {
 }
 
 void Xb7Screen::writeFile() {
+    // A making that found nothing leaves no lines: a file of the header alone would tell the
+    // personnel system of a month without data.
+    if (m_lines->visibleCount() == 0) {
+        prompt::message(QStringLiteral("本次製作沒有任何上傳資料，未產生上傳檔案!!"), prompt::kTitle, prompt::Icon::Warning);
+        return;
+    }
     const prompt::Request ask{prompt::kTitle, QStringLiteral("將「上傳檔案磁片」放入 A 槽!!"), prompt::Buttons::OkCancel,
                               prompt::Icon::None, prompt::Answer::Cancel};
     if (prompt::ask(ask) != prompt::Answer::Ok) return;
