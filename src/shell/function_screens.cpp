@@ -1,4 +1,5 @@
 #include "shell/function_screens.h"
+#include "bank/screens/xb5_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -42,7 +43,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", make<payroll::Xb3Screen>()},
         {"A10", "列印各月薪資報表", kMonthly, "XB4", {}},
-        {"A11", "金融單位轉存作業", kMonthly, "XB5", {}},
+        {"A11", "金融單位轉存作業", kMonthly, "XB5", make<bank::Xb5Screen>()},
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", {}},
         {"A13", "每月依小時加班費", kOther, "XC1", {}},
