@@ -269,6 +269,35 @@ TEST_F(Xb3Test, PerMonthModeNeedsAMonthBeforeTheItemAndWritesUnderItsKey) {
     EXPECT_FALSE(rows().contains("11403|00002|互助金|2|25"));
 }
 
+// Item A checked, item B chosen, the copy pressed: item B's rows of the target month stay
+// and nothing of item A is recorded under item B.
+TEST_F(Xb3Test, ChoosingAnotherItemLeavesNothingToCopy) {
+    setMode(1);
+    {
+        dbf::Table a3 = dbf::Table::open(table("a3"), dbf::OpenMode::Exclusive);
+        for (const char* name : {"互助金", "伙食費"})
+            a3.append({{QStringLiteral("非固"), dbf::Value(QString::fromUtf8(name))}, {QStringLiteral("發扣"), dbf::Value(Decimal(2))}});
+    }
+    addRows({{"11403", "00001", "互助金", 2, 700}, {"11404", "00002", "伙食費", 2, 90}});
+    open();
+    pick(QStringLiteral("年別"), QStringLiteral("114"));
+    pick(QStringLiteral("月份"), QStringLiteral("03"));
+    clickItem(QStringLiteral("互助金"));
+    click(QStringLiteral("核對已有"));
+    pick(QStringLiteral("扣款年"), QStringLiteral("114"));
+    pick(QStringLiteral("扣款月"), QStringLiteral("04"));
+    ASSERT_TRUE(button(QStringLiteral("顯示讀取至指定月份"))->isEnabled());
+
+    clickItem(QStringLiteral("伙食費"));
+    EXPECT_FALSE(button(QStringLiteral("顯示讀取至指定月份"))->isEnabled());
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("扣款年"))->isEnabled());
+    prompt::Script script;
+    script.then(prompt::Answer::Ok).then(prompt::Answer::Ok);
+    click(QStringLiteral("顯示讀取至指定月份"));
+    EXPECT_TRUE(script.asked.isEmpty());
+    EXPECT_EQ(rows(), QStringList({"11403|00001|互助金|2|700", "11404|00002|伙食費|2|90"}));
+}
+
 TEST_F(Xb3Test, FourPagesHoldTheListAfterALoadAndAfterTheCheck) {
     setMode(0);
     {

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb3_screen.h"
+#include "payroll/screens/import_report.h"
 #include "platform/ui/widgets.h"
 #include "payroll/nonfixed_items.h"
 #include "payroll/print_conventions.h"
@@ -109,7 +110,7 @@ void Xb3Screen::build() {
     m_items = new ui::EntryList(this);
     m_items->setObjectName(QStringLiteral("項目表"));
     m_items->setToolTip(QStringLiteral("RightClick以刪除某名稱"));
-    m_items->setFixedWidth(230);
+    m_items->setFixedWidth(290);
     left->addWidget(m_items, 1);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("項目："), this));
@@ -134,7 +135,8 @@ void Xb3Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("顯現方式："), QStringLiteral("姓氏"), ui::ClassList::Used, false, {}}, this);
     m_picker->setObjectName(QStringLiteral("顯現方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(230);
+    // Wide enough for the caption and the four options of the picker.
+    m_picker->setFixedWidth(290);
     left->addWidget(m_picker, 1);
     top->addLayout(left);
 
@@ -329,6 +331,13 @@ void Xb3Screen::chooseItem(const QString& name) {
     m_picker->reset();
     m_search->setChecked(false); // the list keeps the entries it shows
     emptyGrids();
+    // The listed amounts belong to the previous item: copying them would record them under
+    // this one, so the copy waits for the next check of this item's rows.
+    for (QComboBox* c : {m_targetYear, m_targetMonth}) {
+        c->setCurrentIndex(-1);
+        c->setEnabled(false);
+    }
+    m_copy->setEnabled(false);
     const bool on = !perMonth() || !chosen(m_month).isEmpty();
     if (!on) return;
     m_picker->setEnabled(true);
@@ -580,7 +589,7 @@ void Xb3Screen::importFile(bool byIdBox) {
     const QString path = ui::pick::openFile(this, QStringLiteral("讀入指定檔案"), QStringLiteral("CSV 檔 (*.csv)"));
     if (path.isEmpty()) return;
     const bool byId = byIdBox && m_idBox->isChecked();
-    deductions::importFile(path, byId, *m_b3, *m_b1, m_mode, workingKey(), item());
+    reportAmountImport(deductions::importFile(path, byId, *m_b3, *m_b1, m_mode, workingKey(), item()));
     checkExisting();
 }
 
