@@ -214,6 +214,44 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(launches.launches.size(), 1);
 }
 
+TEST_F(Xb5ScreenTest, FileNamesCarryNoDriveAndTheFolderComesFromThePicker) {
+    {
+        dbf::Table e1 = dbf::Table::open(root::table(U("bank/e1")));
+        for (int r = 0; r < e1.rowCount(); ++r)
+            if (e1.trimmed(r, U("行庫")) == U("郵政儲金")) {
+                EXPECT_EQ(e1.trimmed(r, U("檔名")), U("psbp-pay-new")) << "as shipped";
+            }
+        e1.close();
+        // What the login writes.
+        dbf::Table t = dbf::Table::open(root::table(U("bank/e1")));
+        for (int r = 0; r < t.rowCount(); ++r)
+            if (t.trimmed(r, U("行庫")) == U("郵政儲金")) t.setText(r, U("檔名"), U("a:psbp-pay-new"));
+    }
+    open();
+    EXPECT_EQ(profile("e1", "郵政儲金", "檔名"), U("psbp-pay-new"));
+    pickMonth();
+    click(U("每月固定薪資"));
+    click(U("薪資轉帳"));
+    pick(find<QComboBox>(U("金融單位名稱")), U("郵政儲金"));
+    EXPECT_EQ(shown(U("檔案名稱")), U("A:\\psbp-pay-new"));
+    const QString out = file(U("out"));
+    QDir().mkpath(out);
+    ui::pick::Script folders;
+    folders.then(out).then(QString()).then(file(U("x")) + u'/' + QString(60, u'x'));
+    prompt::Script script;
+    QTest::mouseClick(find<QLineEdit>(U("路徑")), Qt::LeftButton);
+    EXPECT_EQ(shown(U("檔案名稱")), out + U("/psbp-pay-new"));
+    EXPECT_EQ(dbf::Table::open(root::table(U("dbf/a1"))).trimmed(0, U("行庫")), out + u'/');
+    QTest::mouseClick(find<QLineEdit>(U("路徑")), Qt::LeftButton); // cancelled
+    QTest::mouseClick(find<QLineEdit>(U("路徑")), Qt::LeftButton); // too long for the unit record
+    EXPECT_EQ(shown(U("路徑")), out + u'/');
+    ASSERT_EQ(script.asked.size(), 1);
+    EXPECT_TRUE(script.asked[0].text.contains(U("路徑太長")));
+    launcher::Recorder launches;
+    click(U("產生媒體檔案"));
+    EXPECT_TRUE(QFileInfo::exists(out + U("/psbp-pay-new")));
+}
+
 TEST_F(Xb5ScreenTest, ThePreferentialKindKeepsEachInstitutionsMemo) {
     open();
     pickMonth();

@@ -500,6 +500,14 @@ void Xb5Screen::pickFolder() {
     if (folder.isEmpty()) return;
     folder = QDir::toNativeSeparators(folder);
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    // The unit record keeps the folder in 50 bytes: a longer one would be cut to another
+    // folder, so it is refused and the folder stays as it was.
+    if (big5::width(folder) > m_a1->fields().at(m_a1->fieldIndex(U("行庫"))).width) {
+        prompt::warning(U("所選資料夾「%1」的路徑太長（超過 %2 位元組），無法記錄為轉存路徑，請選擇較短的路徑")
+                            .arg(folder)
+                            .arg(m_a1->fields().at(m_a1->fieldIndex(U("行庫"))).width));
+        return;
+    }
     m_a1->setText(0, U("行庫"), folder);
     m_path->setText(text::rtrim(m_a1->text(0, U("行庫"))));
     const int row = profileRow();
