@@ -177,6 +177,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(profile("e1", "台灣銀行", "代號"), U("004")) << "kind 1 stores the profile box";
 
     // The output folder on drive A: the diskette prompt, and the file lands in drive A's folder.
+    EXPECT_EQ(shown(U("路徑")), U("A:\\"));
     EXPECT_EQ(shown(U("檔案名稱")), U("A:\\salary"));
     find<QDateEdit>(U("轉帳日期"))->setDate(QDate(2024, 12, 25));
     prompt::Script script;

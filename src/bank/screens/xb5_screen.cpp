@@ -245,7 +245,7 @@ void Xb5Screen::build() {
     path->setReadOnly(true);
     path->clicked = [this] { guarded([this] { pickFolder(); }); };
     m_path = path;
-    m_path->setText(m_a1->text(0, U("行庫")));
+    m_path->setText(text::rtrim(m_a1->text(0, U("行庫"))));
     add(U("路徑："), m_path);
     m_fileName = shownBox(U("檔案名稱"), this);
     add(U("檔案名稱："), m_fileName);
