@@ -131,7 +131,9 @@ TEST_F(BankMediaFrame, AValueThatDoesNotFitRefusesTheWholeFile) {
     }
     in = sampleInput(folder());
     in.payees[0].account = QStringLiteral("123456789012345678");
-    EXPECT_TRUE(error(QStringLiteral("三峽農會")).contains(QStringLiteral("「王小明」（00001）的「帳號」")));
+    EXPECT_EQ(error(QStringLiteral("三峽農會")),
+              QStringLiteral("「王小明」（00001）的「帳號」123456789012345678 超過媒體檔案的欄位寬度 14 位，未製作媒體檔案"));
+    EXPECT_TRUE(error(QStringLiteral("國泰世華")).contains(QStringLiteral("超過媒體檔案的欄位寬度 12 位"))) << "the digits the account has";
     in = sampleInput(folder());
     in.payees[2].amount = 1000000;
     EXPECT_TRUE(error(QStringLiteral("陽信銀行")).contains(QStringLiteral("「李四」（00003）的「金額」1000000")));

@@ -102,7 +102,7 @@ QString table(const QString& relative) {
 
 QString driveA() {
     const QString set = qEnvironmentVariable("LORQ_DRIVE_A");
-    return QDir::cleanPath(set.isEmpty() ? path() + QStringLiteral("/a") : set);
+    return set.isEmpty() ? file(QStringLiteral("a")) : QDir::cleanPath(set);
 }
 
 QString mapDriveA(const QString& p) {
