@@ -163,7 +163,7 @@ namespace lorq::bonus::test {
 namespace {
 
 TEST_F(AssessmentScreen, EveryReportLayoutOfTheScreenReads) {
-    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助"})
+    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助", "考_退撫", "統計_公保"})
         EXPECT_NO_THROW(report::loadLayout(QString::fromUtf8(name))) << name;
 }
 
