@@ -15,6 +15,7 @@
 #include "reports/screens/pension_changes_editor.h"
 #include "reports/screens/xb4_screen.h"
 #include "bonus/screens/xc3_screen.h"
+#include "bonus/screens/xc4_screen.h"
 #include "allowances/screens/xc1_screen.h"
 #include "allowances/screens/xc2_screen.h"
 #include "platform/services/prompt.h"
@@ -58,7 +59,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A13", "每月依小時加班費", kOther, "XC1", make<allowances::Xc1Screen>()},
         {"A14", "年度未休假加班費", kOther, "XC2", make<allowances::Xc2Screen>()},
         {"A15", "年度考績晉級作業", kOther, "XC3", make<bonus::Xc3Screen>()},
-        {"A16", "年終工作獎金作業", kOther, "XC4", {}},
+        {"A16", "年終工作獎金作業", kOther, "XC4", make<bonus::Xc4Screen>()},
         {"A17", "年終退休者慰問金", kOther, "XC5", {}},
         {"A18", "教育補助費用作業", kOther, "XC6", {}},
         {"A21", "年度薪資調整作業", kOther, "XC8", {}},
