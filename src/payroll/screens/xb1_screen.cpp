@@ -230,7 +230,7 @@ void Xb1Screen::build() {
     m_grid->setObjectName(QStringLiteral("grid"));
     body->addWidget(m_grid, 1);
     layout->addLayout(body, 1);
-    resize(1280, 720);
+    resize(1280, 690);
 
     connect(m_year, &QComboBox::activated, this, [this] { guarded([this] { chooseYear(); }); });
     connect(m_month, &QComboBox::activated, this, [this] { guarded([this] { chooseMonth(); }); });

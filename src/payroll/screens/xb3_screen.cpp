@@ -110,7 +110,7 @@ void Xb3Screen::build() {
     m_items = new ui::EntryList(this);
     m_items->setObjectName(QStringLiteral("項目表"));
     m_items->setToolTip(QStringLiteral("RightClick以刪除某名稱"));
-    m_items->setFixedWidth(230);
+    m_items->setFixedWidth(290);
     left->addWidget(m_items, 1);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(new QLabel(QStringLiteral("項目："), this));
@@ -135,7 +135,8 @@ void Xb3Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("顯現方式："), QStringLiteral("姓氏"), ui::ClassList::Used, false, {}}, this);
     m_picker->setObjectName(QStringLiteral("顯現方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(230);
+    // Wide enough for the caption and the four options of the picker.
+    m_picker->setFixedWidth(290);
     left->addWidget(m_picker, 1);
     top->addLayout(left);
 

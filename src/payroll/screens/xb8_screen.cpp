@@ -203,17 +203,27 @@ void Xb8Screen::build() {
     amounts->addWidget(new QLabel(QStringLiteral("項目區分"), this), 0, 0, 1, 2);
     amounts->addWidget(new QLabel(QStringLiteral("原支數"), this), 0, 2);
     amounts->addWidget(new QLabel(QStringLiteral("收回數"), this), 0, 3);
+    // The employer shares stand in a second set of columns beside the employee's, so that
+    // the screen fits a laptop's 768 lines.
+    amounts->addWidget(new QLabel(QStringLiteral("原支數"), this), 0, 6);
+    amounts->addWidget(new QLabel(QStringLiteral("收回數"), this), 0, 7);
+    amounts->setColumnMinimumWidth(4, 16);
     int row = 1;
-    for (const ItemGroup& g : itemGroups()) {
-        amounts->addWidget(new QLabel(g.caption, this), row, 0);
+    const QList<ItemGroup>& groups = itemGroups();
+    for (int gi = 0; gi < groups.size(); ++gi) {
+        const ItemGroup& g = groups[gi];
+        const bool employer = gi == groups.size() - 1;
+        if (employer) row = 1;
+        // The employer group's caption heads its own columns.
+        amounts->addWidget(new QLabel(g.caption, this), employer ? 0 : row, employer ? 5 : 0);
         for (const auto& [field, caption] : g.items) {
-            amounts->addWidget(new QLabel(caption, this), row, 1);
+            amounts->addWidget(new QLabel(caption, this), row, employer ? 5 : 1);
             ui::Edit* paid = numberBox(QStringLiteral("原") + field, u"##,###", true, this);
             paid->setReadOnly(true);
             paid->setFocusPolicy(Qt::NoFocus);
             ui::Edit* reclaimed = numberBox(field, u"##,###", true, this);
-            amounts->addWidget(paid, row, 2);
-            amounts->addWidget(reclaimed, row, 3);
+            amounts->addWidget(paid, row, employer ? 6 : 2);
+            amounts->addWidget(reclaimed, row, employer ? 7 : 3);
             m_paidBoxes.insert(field, paid);
             m_reclaimedBoxes.insert(field, reclaimed);
             const QString f = field;

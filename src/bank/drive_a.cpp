@@ -1,0 +1,20 @@
+#include "bank/drive_a.h"
+#include "platform/core/error.h"
+#include "platform/core/root.h"
+#include <QDir>
+
+namespace lorq::bank {
+
+QString driveA() {
+    const QByteArray env = qgetenv("LORQ_DRIVE_A");
+    if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
+    return root::file(QStringLiteral("a"));
+}
+
+QString ensureDriveA() {
+    const QString dir = driveA();
+    if (!QDir().mkpath(dir)) throw Error(QStringLiteral("無法使用 A 磁碟的資料夾 %1").arg(dir));
+    return dir;
+}
+
+} // namespace lorq::bank
