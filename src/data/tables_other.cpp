@@ -160,6 +160,17 @@ TableSchema educationSubsidy() {
     return {QStringLiteral("c7"), QStringLiteral("dbf/c7"), f};
 }
 
+// Education subsidy scale: one row, the per-child amount of each school level and the
+// taxable flag.
+TableSchema educationScale() {
+    QList<FieldDef> f;
+    for (const char* level : {"a1", "a2", "a3", "b1", "b2", "b3", "c1", "c2", "d1", "d2", "e1", "e2", "e3", "e4",
+                              "f1", "g1"})
+        f << number(level, 5); // 0 to 99,999 dollars
+    f << number("稅", 1);
+    return {QStringLiteral("aa"), QStringLiteral("dbf/aa"), f};
+}
+
 // Retirees' consolation ledger.
 TableSchema retireeConsolation() {
     return {QStringLiteral("c8"), QStringLiteral("dbf/c8"),
@@ -255,6 +266,7 @@ QList<TableSchema> otherTables() {
         untakenLeave(),
         assessmentAwards(),
         educationSubsidy(),
+        educationScale(),
         retireeConsolation(),
         backPayDifferences(),
         annualWithholding(),
