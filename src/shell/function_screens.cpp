@@ -2,6 +2,7 @@
 #include "bank/screens/xb5_screen.h"
 #include "bank/screens/xb11_screen.h"
 #include "bank/screens/xb7_screen.h"
+#include "annual/screens/xa5_screen.h"
 #include "annual/screens/xa6_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
@@ -47,7 +48,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A02", "全國待遇支給要點", kBasic, "XA2", make<master::Xa2Screen>()},
         {"A03", "各項薪資扣繳標準", kBasic, "XA3", make<master::Xa3Screen>()},
         {"A04", "設定同仁基本資料", kBasic, "XA4", make<master::Xa4Screen>()},
-        {"A05", "開立年度保險證明", kBasic, "XA5", {}},
+        {"A05", "開立年度保險證明", kBasic, "XA5", make<annual::Xa5Screen>()},
         {"A06", "所得稅額媒體申報", kBasic, "XA6", make<annual::Xa6Screen>()},
         {"A12", "薪資檔案維護作業", kBasic, "XB6", make<master::Xb6Screen>()},
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
