@@ -226,6 +226,16 @@ void Xa6Screen::build() {
                           ui::GridColumn(QStringLiteral("業別"), QStringLiteral("業別")).sized(44)});
     m_detail->verticalHeader()->hide();
     m_detail->afterLeave = [this](const ui::Grid::Cell& cell, int) { guarded([&] { detailLeft(cell); }); };
+    // The format and business code cells take only the codes of the income-format table.
+    m_detail->validate = [this](const ui::Grid::Cell& cell) {
+        if (cell.field != u"格式" && cell.field != u"業別") return true;
+        const QString code = trim(dbf::asText(cell.value));
+        if (code.isEmpty()) return true;
+        const QString kind = cell.field == u"格式" ? QStringLiteral("1") : QStringLiteral("2");
+        for (int r : m_a8->visibleRows())
+            if (trim(m_a8->text(r, u"inx")) == kind && trim(m_a8->text(r, u"代")) == code) return true;
+        return false;
+    };
     m_detail->setMinimumHeight(420);
     right->addWidget(m_detail, 1);
     body->addLayout(right, 1);
