@@ -425,6 +425,16 @@ void Xa6Screen::fillDetail() {
     RowSet buffer = rows;
     buffer.addField(dbf::FieldDef::number(QStringLiteral("退自"), 5));
     buffer.writeTo(root::table(QStringLiteral("tax/稅a")));
+    // Only the non-fixed view takes months, item names, formats and business codes.
+    const bool open = v == DetailView::NonFixed;
+    const auto cell = [&](const char* field, const char* caption, bool editable) {
+        ui::GridColumn c(QString::fromUtf8(field), QString::fromUtf8(caption));
+        return editable ? c : c.locked();
+    };
+    m_detail->setColumns({cell("月", "月", open).sized(36), cell("項", "項目名稱", open).withInputMethod().sized(140),
+                          cell("所得", "所得額", true).masked(u"#,###,###").sized(86),
+                          cell("稅", "稅", true).masked(u"###,###").sized(64), cell("格式", "格式", open).sized(44),
+                          cell("業別", "業別", open).sized(44)});
     m_detail->setAppendRow(v == DetailView::NonFixed);
     const bool months = v != DetailView::Other;
     m_detail->setColumnHidden(0, !months);
