@@ -507,7 +507,8 @@ void Xa6Screen::annualTotals() {
     if (!confirm(QStringLiteral("確認計算全年「給付、扣繳總額」??\n") + QString(67, u'-') +
                  QStringLiteral("\n( 如已修改「總額」，則計算後將還原為明細總和 )")))
         return;
-    rebuildYear(*m_d2, year());
+    // The row a long gathering is at, as a passing notice.
+    rebuildYear(*m_d2, year(), [](const QString& where) { prompt::notice(where); });
     prompt::message(QStringLiteral("「全年所得」計算完畢!!"), prompt::kTitle, prompt::Icon::Warning);
     chooseYear();
 }
