@@ -213,6 +213,11 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     ASSERT_FALSE(script.asked.isEmpty());
     EXPECT_EQ(script.asked.last().text, U("未選入轉存項目或代扣項目，未製作媒體檔案"));
     EXPECT_EQ(launches.launches.size(), 1);
+    // The totals button then shows the totals of the detail as the last build left it.
+    find<QLineEdit>(U("總金額"))->clear();
+    click(U("計算轉帳總額"));
+    EXPECT_EQ(shown(U("總金額")), U("80,500"));
+    EXPECT_EQ(shown(U("總筆數")), U("2"));
 }
 
 TEST_F(Xb5ScreenTest, FileNamesCarryNoDriveAndTheFolderComesFromThePicker) {

@@ -540,18 +540,28 @@ void Xb5Screen::writeScratch(const dbf::RowSet& items, const dbf::RowSet& detail
 void Xb5Screen::computeTotals() {
     if (m_kind == 0) return;
     const Choice c = choice();
-    if (kind() != Kind::Preferential && !c.hasLists()) return;
-    const Sources s = Sources::load();
     dbf::RowSet items, detail;
-    if (kind() == Kind::Preferential) {
-        detail = preferentialDetail(s, c, bankKey());
+    if (kind() != Kind::Preferential && !c.hasLists()) {
+        // Nothing to gather: the totals of the detail rows as the last build left them.
+        const QString last = root::table(U("sql/轉存_明細"));
+        if (dbf::Table::exists(last)) detail = dbf::RowSet::load(last);
+    } else if (kind() == Kind::Preferential) {
+        detail = preferentialDetail(Sources::load(), c, bankKey());
     } else {
+        const Sources s = Sources::load();
         m_a1->setText(0, U("年月"), displayPeriod(c.year, c.month));
         items = itemRows(s, c);
         detail = totalsDetail(s, c, kind(), bankKey());
     }
+    if (detail.fields().isEmpty()) {
+        showTotals({});
+        return;
+    }
     const media::Totals t = totalsOf(detail);
-    writeScratch(items, detail, totalsTable({t, {}, {}, {}, {}, {}, {}}, false));
+    if (kind() != Kind::Preferential && !c.hasLists())
+        totalsTable({t, {}, {}, {}, {}, {}, {}}, false).writeTo(root::table(U("sql/轉存_總額")));
+    else
+        writeScratch(items, detail, totalsTable({t, {}, {}, {}, {}, {}, {}}, false));
     showTotals(t);
 }
 
