@@ -179,8 +179,13 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     // The output folder on drive A: the diskette prompt, and the file lands in drive A's folder.
     EXPECT_EQ(shown(U("路徑")), U("A:\\"));
     EXPECT_EQ(shown(U("檔案名稱")), U("A:\\salary"));
-    find<QDateEdit>(U("轉帳日期"))->setDate(QDate(2024, 12, 25));
     prompt::Script script;
+    typeInto(U("轉帳日期"), U("113/13/25"));
+    EXPECT_EQ(shown(U("轉帳日期")), U("113/12/20")) << "a date that is none is refused";
+    ASSERT_EQ(script.asked.size(), 1);
+    EXPECT_EQ(script.asked[0].text, U("轉帳日期「113/13/25」不是正確的日期（民國年/月/日，例如 113/12/20）"));
+    script.asked.clear();
+    typeInto(U("轉帳日期"), U("113/12/25"));
     script.then(prompt::Answer::Ok);
     launcher::Recorder launches;
     click(U("產生媒體檔案"));

@@ -221,10 +221,10 @@ void Xb5Screen::build() {
     add(U("單位帳號："), m_account, &m_accountLabel);
     m_unitCode = box(U("單位代號"), 20, this);
     add(U("單位代號："), m_unitCode);
-    m_date = new QDateEdit(roc::Clock::today(), this);
-    m_date->setObjectName(U("轉帳日期"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    m_date->setCalendarPopup(true);
+    // The transfer date as the clerk writes dates: ROC year, month and day.
+    m_date = box(U("轉帳日期"), 9, this);
+    m_transferDate = roc::Clock::today();
+    m_date->setText(roc::longText(m_transferDate));
     add(U("轉帳日期："), m_date);
     m_memo = box(U("轉帳摘要"), 20, this);
     add(U("轉帳摘要："), m_memo);
@@ -306,6 +306,7 @@ void Xb5Screen::build() {
     for (auto [field, e] : profileBoxes)
         connect(e, &ui::Edit::left, this, [this, f = U(field), e] { guarded([this, f, e] { leaveProfileBox(f, e); }); });
     connect(m_memo, &ui::Edit::left, this, [this] { guarded([this] { leaveMemo(); }); });
+    connect(m_date, &ui::Edit::left, this, [this] { guarded([this] { leaveDate(); }); });
     connect(itemList, &QPushButton::clicked, this, [this] { guarded([this] { printItemList(); }); });
     connect(bankList, &QPushButton::clicked, this, [this] { guarded([this] { printBankList(); }); });
     connect(totals, &QPushButton::clicked, this, [this] { guarded([this] { computeTotals(); }); });
@@ -490,6 +491,27 @@ void Xb5Screen::leaveProfileBox(const QString& field, QLineEdit* e) {
     if (m_kind == 1 || m_kind == 2) profiles().setText(row, field, e->text().trimmed());
 }
 
+void Xb5Screen::leaveDate() {
+    const QStringList parts = m_date->text().trimmed().split(u'/');
+    bool ok = parts.size() == 3;
+    int y = 0, m = 0, d = 0;
+    if (ok) {
+        bool a = false, b = false, c = false;
+        y = parts[0].toInt(&a);
+        m = parts[1].toInt(&b);
+        d = parts[2].toInt(&c);
+        ok = a && b && c && y > 0 && QDate::isValid(roc::gregorianYear(y), m, d);
+    }
+    if (!ok) {
+        const QString typed = m_date->text();
+        m_date->setText(roc::longText(m_transferDate));
+        prompt::warning(U("轉帳日期「%1」不是正確的日期（民國年/月/日，例如 %2）").arg(typed, roc::longText(roc::Clock::today())));
+        return;
+    }
+    m_transferDate = roc::fromRoc(y, m, d);
+    m_date->setText(roc::longText(m_transferDate));
+}
+
 void Xb5Screen::leaveMemo() {
     const int row = profileRow();
     if (m_kind == 2 && row >= 0) m_e2->setText(row, U("區分"), m_memo->text().trimmed());
@@ -584,7 +606,7 @@ void Xb5Screen::makeFile() {
     namePart(profiles().trimmed(row, U("檔名")), U("檔名"));
     media::Input in;
     in.params.code = m_code->text().trimmed();
-    in.params.date = media::sixDigits(m_date->date());
+    in.params.date = media::sixDigits(m_transferDate);
     in.params.fileName = fileNameBox();
     in.params.memo = m_memo->text().trimmed();
     in.params.unitAccount = m_account->text().trimmed();
@@ -656,7 +678,7 @@ void Xb5Screen::printTotalsSheet() {
     }
     const media::Totals t = totalsOf(detail);
     const dbf::RowSet totals = totalsTable(
-        {t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), m_memo->text(), m_date->date()}, true);
+        {t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), m_memo->text(), m_transferDate}, true);
     writeScratch({}, detail, totals);
     showTotals(t);
     print(U("轉存_總表"), detail, totals, m_preview->isChecked(), {{U("註"), m_remark->text()}});
@@ -672,7 +694,7 @@ void Xb5Screen::printSlip() {
     const media::Totals t = totalsOf(detail);
     const QString memo = kind() == Kind::Preferential ? c.month + U("月優惠") : m_memo->text();
     const dbf::RowSet totals =
-        totalsTable({t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), memo, m_date->date()}, true);
+        totalsTable({t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), memo, m_transferDate}, true);
     writeScratch({}, detail, totals);
     showTotals(t);
     const QString layout = bankKey().startsWith(U("整批匯款")) ? U("轉存_整批") : U("轉存_團體");
