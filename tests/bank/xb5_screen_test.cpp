@@ -14,7 +14,6 @@
 #include "support/printing.h"
 #include "support/screen.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -178,7 +177,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
 
     // The output folder on drive A: the diskette prompt, and the file lands in drive A's folder.
     EXPECT_EQ(shown(U("路徑")), U("A:\\"));
-    EXPECT_EQ(shown(U("檔案名稱")), U("A:\\salary"));
+    EXPECT_EQ(shown(U("檔案名稱")), U("A:\\台灣銀行"));
     prompt::Script script;
     typeInto(U("轉帳日期"), U("113/13/25"));
     EXPECT_EQ(shown(U("轉帳日期")), U("113/12/20")) << "a date that is none is refused";
@@ -192,7 +191,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     ASSERT_GE(script.asked.size(), 2);
     EXPECT_EQ(script.asked[0].text, U("將「轉存磁片」放入 A 槽"));
     EXPECT_EQ(script.asked[1].text, U("「台灣銀行媒體磁片」製作完畢!!\a"));
-    const QString written = root::driveA() + U("/salary");
+    const QString written = root::driveA() + U("/台灣銀行");
     const QByteArray bytes = readFile(written);
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_TRUE(bytes.startsWith("1312201312250041234567812300000000000000000000080500")) << bytes.left(60).constData();
