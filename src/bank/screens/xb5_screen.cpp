@@ -214,11 +214,15 @@ void Xb5Screen::build() {
     add(U("金融單位名稱："), m_institution);
     m_bankName = box(U("主辦行庫"), 12, this);
     add(U("主辦行庫："), m_bankName);
+    // The codes and the account are kept in fields of as many bytes as the box takes.
     m_code = box(U("代號"), 10, this);
+    m_code->setMaxBytes(10);
     add(U("代號："), m_code);
     m_account = box(U("單位帳號"), 20, this);
+    m_account->setMaxBytes(20);
     add(U("單位帳號："), m_account, &m_accountLabel);
     m_unitCode = box(U("單位代號"), 20, this);
+    m_unitCode->setMaxBytes(20);
     add(U("單位代號："), m_unitCode);
     // The transfer date as the clerk writes dates: ROC year, month and day.
     m_date = box(U("轉帳日期"), 9, this);
