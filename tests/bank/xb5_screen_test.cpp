@@ -314,12 +314,23 @@ TEST_F(Xb5ScreenTest, TheDepositSlipPrintsMaskedIds) {
     ASSERT_EQ(run(U("pdftotext"), {prints.filePath(U("print1.pdf")), U("-")}, &text), 0);
     const QString s = QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
     // The masked number as the layout's table holds it (the PDF's text layer splits it).
-    dbf::Table d = dbf::Table::open(root::table(U("sql/轉存_明細")));
-    EXPECT_EQ(d.trimmed(0, U("身分證")), U("A1234*****"));
+    EXPECT_EQ(dbf::Table::open(root::table(U("sql/轉存_明細"))).trimmed(0, U("身分證")), U("A1234*****"));
     EXPECT_TRUE(s.contains(U("*****"))) << s.toStdString();
     EXPECT_TRUE(s.contains(U("團體存單")));
     EXPECT_TRUE(s.contains(U("75,000"))) << s.toStdString() << "the deductions still listed are taken off";
     EXPECT_FALSE(s.contains(U("A123456789")));
+
+    // The other three lists print through their layouts, with no message.
+    prompt::Script script;
+    for (const char* button : {"轉存明細", "轉存報表", "列印轉帳總額"}) {
+        acceptPrintDialogWhenShown();
+        click(U(button));
+    }
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(script.asked.isEmpty()) << script.lastText().toStdString();
+    text.clear();
+    ASSERT_EQ(run(U("pdftotext"), {prints.filePath(U("print4.pdf")), U("-")}, &text), 0);
+    EXPECT_TRUE(QString::fromUtf8(text).normalized(QString::NormalizationForm_KC).contains(U("75,000")));
 }
 
 } // namespace lorq::test::bank
