@@ -354,6 +354,7 @@ void Xa5Screen::unload() {
 }
 
 void Xa5Screen::showPerson() {
+    writeBuffer(m_buffer);
     for (int m = 0; m < 12; ++m) {
         m_a[m]->setNumber(m_buffer.a[m]);
         m_b[m]->setNumber(m_buffer.b[m]);
