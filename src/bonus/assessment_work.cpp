@@ -1,5 +1,7 @@
 #include "bonus/assessment_work.h"
+#include "data/schema.h"
 #include "platform/core/big5.h"
+#include "platform/core/root.h"
 #include "platform/core/rocdate.h"
 #include "platform/dbf/table.h"
 #include <QSet>
@@ -28,6 +30,13 @@ Decimal numeric(const QString& s) { return Decimal::parse(text::trim(s)).value_o
 } // namespace
 
 AssessmentWork::AssessmentWork(const Tables& tables) : t(tables) {}
+
+dbf::Table AssessmentWork::openLedger() {
+    const data::TableSchema& s = data::schema(u"c6");
+    const QString path = root::table(s.path);
+    if (!dbf::Table::exists(path)) return dbf::Table::create(path, s.fields);
+    return dbf::Table::open(path, dbf::OpenMode::Exclusive);
+}
 
 QList<dbf::FieldDef> AssessmentWork::candidateFields() {
     using F = dbf::FieldDef;

@@ -31,6 +31,9 @@ public:
     };
     explicit AssessmentWork(const Tables& tables);
 
+    // The ledger c6 of the installation, held exclusively; a new installation gets it empty
+    // at its present layout.
+    static dbf::Table openLedger();
     // The candidate list's fields.
     static QList<dbf::FieldDef> candidateFields();
 
