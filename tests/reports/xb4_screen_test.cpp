@@ -178,6 +178,16 @@ TEST_F(Xb4ScreenTest, OptionsOfAMonthWithoutRowsDoNothingAndUnbuiltReportsSaySo)
     EXPECT_TRUE(script.asked.isEmpty());
     EXPECT_EQ(prints, 0);
     EXPECT_EQ(table("dbf/a1").trimmed(0, u"年月"), QStringLiteral("113 年 07 月"));
+    click(find<QRadioButton>(QStringLiteral("薪資分項統計")));
+    click(find<QPushButton>(QStringLiteral("報表列印")));
+    EXPECT_EQ(prints, 0);
+    // The staff master list runs whatever the month.
+    click(find<QRadioButton>(QStringLiteral("員工基本資料")));
+    lorq::test::acceptPrintDialogWhenShown();
+    click(find<QPushButton>(QStringLiteral("報表列印")));
+    EXPECT_TRUE(script.asked.isEmpty());
+    ASSERT_EQ(prints, 1);
+    EXPECT_TRUE(pdfText(pdfs.filePath(QStringLiteral("print1.pdf"))).contains(QStringLiteral("教30")));
 }
 
 TEST_F(Xb4ScreenTest, ThePaySheetWorkbookHoldsEveryStaffMemberWhateverTheRange) {
