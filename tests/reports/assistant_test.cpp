@@ -175,6 +175,17 @@ TEST_F(AssistantScreenTest, ChoicesFirstThenBothExportsAsWorkbooks) {
     const QStringList details = readWithLibreOffice(out.filePath(QStringLiteral("明細.xls")));
     ASSERT_EQ(details.size(), 2);
     EXPECT_EQ(details[1], QStringLiteral("00001,總務處,05,甲,月薪助理,健保補助,800,001"));
+
+    // Both workbooks byte for byte (LORQ_WRITE_GOLDEN=1 rewrites them).
+    for (const char* name : {"助理.xls", "明細.xls"}) {
+        const QString written = out.filePath(QString::fromUtf8(name));
+        const QString expected = lorq::test::sourceDir() + QStringLiteral("/tests/reports/golden/") + QString::fromUtf8(name);
+        if (qEnvironmentVariableIntValue("LORQ_WRITE_GOLDEN") == 1) {
+            QFile::remove(expected);
+            ASSERT_TRUE(QFile::copy(written, expected));
+        }
+        EXPECT_TRUE(lorq::test::readFile(written) == lorq::test::readFile(expected)) << name;
+    }
 }
 
 } // namespace
