@@ -197,6 +197,15 @@ TEST_F(BankMediaFrame, TheEndMessageNamesTheInstitution) {
         EXPECT_EQ(media::endMessage(QString::fromUtf8(k)), QStringLiteral("「%1媒體檔案」製作完畢!!\a").arg(QString::fromUtf8(k)));
 }
 
+TEST_F(BankMediaFrame, AnEmptyFileNameWritesNothing) {
+    in.params.fileName = folder();
+    for (const char* key : {"台灣銀行", "三峽農會"})
+        EXPECT_EQ(error(QString::fromUtf8(key)), QStringLiteral("未指定媒體檔案名稱（金融單位資料的檔名是空的），未製作媒體檔案"));
+    EXPECT_TRUE(QDir(dir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(media::writeQuietly(QStringLiteral("新竹三信"), in).path, folder() + QStringLiteral("130115.txt"))
+        << "a name of the writer's own needs none";
+}
+
 TEST_F(BankMediaFrame, AKeyWithoutAWriterWritesNothing) {
     EXPECT_EQ(error(QStringLiteral("台灣銀")), QStringLiteral("金融單位「台灣銀」沒有媒體檔製作程式，未製作媒體檔案"));
     EXPECT_FALSE(media::hasWriter(QStringLiteral("台灣銀行 ")));
