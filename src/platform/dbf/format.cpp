@@ -1,6 +1,8 @@
 #include "platform/dbf/format.h"
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
+#include "platform/dbf/io.h"
+#include <cerrno>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +40,25 @@ bool knownVersion(unsigned char v) {
     return v == 0x03 || v == 0x30 || v == 0x31 || v == 0x32 || v == 0x83 || v == 0xF5;
 }
 
-bool knownType(char t) { return QByteArray("CNFDLMIYTB").contains(t); }
+bool knownType(char t) { return t != '\0' && QByteArray("CNFDLMIYTB").contains(t); }
+
+// The widths that the decoders and encoders can use safely. N and F hold at most 38 digits
+// (the range of the money type).
+bool widthAllowed(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Character: return true;
+    case FieldType::Numeric:
+    case FieldType::Float: return f.width <= 38 && f.decimals < 38 && (f.decimals == 0 || f.decimals < f.width);
+    case FieldType::Date: return f.width == 8;
+    case FieldType::Logical: return f.width == 1;
+    case FieldType::Memo: return f.width == 4 || f.width == 10;
+    case FieldType::Integer: return f.width == 4;
+    case FieldType::Currency:
+    case FieldType::DateTime:
+    case FieldType::Double: return f.width == 8 && f.decimals <= 18;
+    }
+    return false;
+}
 
 QString fieldWhat(const QString& table, const FieldDef& f) {
     return QStringLiteral("資料表 %1 欄位 %2").arg(table, f.name);
@@ -134,7 +154,13 @@ Layout parseHeader(const QByteArray& file, const QString& path) {
     if (l.headerLength > file.size() || l.headerLength < 33 || l.recordLength < 1 || l.recordCount < 0)
         fail(QStringLiteral("資料表 %1 的檔頭損壞").arg(name));
     int at = 32, offset = 1;
-    while (at + 32 <= l.headerLength && file[at] != '\x0D') {
+    bool terminated = false;
+    while (at < l.headerLength) {
+        if (file[at] == '\x0D') {
+            terminated = true;
+            break;
+        }
+        if (at + 32 > l.headerLength) break;
         const char* d = file.constData() + at;
         int n = 0;
         while (n < 11 && d[n] != '\0') ++n;
@@ -151,13 +177,22 @@ Layout parseHeader(const QByteArray& file, const QString& path) {
             f.decimals = 0;
         }
         if (f.width < 1) fail(QStringLiteral("資料表 %1 的欄位 %2 寬度為零").arg(name, f.name));
+        // Every reader and writer relies on these widths: a table that declares another one
+        // is damaged, and is refused before any of its bytes are used.
+        if (!widthAllowed(f))
+            fail(QStringLiteral("資料表 %1 的欄位 %2 寬度 %3 不合型態 %4，檔頭損壞")
+                     .arg(name, f.name)
+                     .arg(f.width)
+                     .arg(QChar(t)));
         l.fields.append(f);
         l.offsets.append(offset);
         l.descriptorTails.append(QByteArray(d + 18, 14));
         offset += f.width;
         at += 32;
     }
-    if (offset > l.recordLength) fail(QStringLiteral("資料表 %1 的記錄長度與欄位不符").arg(name));
+    if (!terminated || l.fields.isEmpty())
+        fail(QStringLiteral("資料表 %1 的檔頭不完整（欄位清單沒有結尾）").arg(name));
+    if (offset != l.recordLength) fail(QStringLiteral("資料表 %1 的記錄長度與欄位不符").arg(name));
     if (l.isVisualFoxPro()) {
         int term = at + 1;
         l.backlink = file.mid(term, std::max(0, l.headerLength - term));
@@ -271,8 +306,9 @@ Memo::~Memo() { close(); }
 
 void Memo::create(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("無法建立備註檔 %1").arg(path));
+    errno = 0;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        failIo(QStringLiteral("無法建立備註檔 %1").arg(path));
     QByteArray h(512, '\0');
     bool dbt = path.endsWith(QStringLiteral(".dbt"), Qt::CaseInsensitive);
     if (dbt) {
@@ -282,7 +318,7 @@ void Memo::create(const QString& path) {
         h[6] = 0;
         h[7] = 64;
     }
-    f.write(h);
+    writeAt(f, 0, h, QStringLiteral("無法建立備註檔 %1").arg(path));
 }
 
 void Memo::open(const QString& path, const Layout& layout) {
@@ -294,7 +330,8 @@ void Memo::open(const QString& path, const Layout& layout) {
         m_file.reset();
         return; // a table whose memo file is missing reads its memos as empty
     }
-    if (!m_file->open(QIODevice::ReadWrite) && !m_file->open(QIODevice::ReadOnly))
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered) &&
+        !m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("無法開啟備註檔 %1").arg(path));
     QByteArray h = m_file->read(8);
     if (m_dbt) {
@@ -303,6 +340,17 @@ void Memo::open(const QString& path, const Layout& layout) {
         int bs = (static_cast<unsigned char>(h[6]) << 8) | static_cast<unsigned char>(h[7]);
         m_blockSize = bs > 0 ? bs : 64;
     }
+    checkNextFree(h);
+}
+
+// The next free block lies at most at the end of the file: a pointer beyond it would make
+// the next memo written a huge sparse file.
+void Memo::checkNextFree(const QByteArray& head) const {
+    if (head.size() < 4) return;
+    quint64 next = m_dbt ? le32(head.constData()) : be32(head.constData());
+    quint64 blocks = (quint64(m_file->size()) + quint64(m_blockSize) - 1) / quint64(m_blockSize);
+    if (next > blocks + 1)
+        fail(QStringLiteral("備註檔 %1 的檔頭損壞（下一個空區塊 %2 超出檔案）").arg(m_path).arg(next));
 }
 
 void Memo::close() {
@@ -339,11 +387,12 @@ quint32 Memo::append(const QByteArray& bytes) {
         create(m_path);
         m_file = std::make_unique<QFile>(m_path);
     }
-    if (!m_file->isOpen() && !m_file->open(QIODevice::ReadWrite))
+    if (!m_file->isOpen() && !m_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         fail(QStringLiteral("無法開啟備註檔 %1").arg(m_path));
     if (!m_file->isWritable()) fail(QStringLiteral("備註檔 %1 是唯讀檔案").arg(m_path));
     m_file->seek(0);
     QByteArray h = m_file->read(4);
+    checkNextFree(h);
     quint32 next = h.size() == 4 ? (m_dbt ? le32(h.constData()) : be32(h.constData())) : 0;
     quint32 minBlock = quint32((512 + m_blockSize - 1) / m_blockSize);
     if (next < minBlock) next = minBlock;
@@ -358,17 +407,19 @@ quint32 Memo::append(const QByteArray& bytes) {
     }
     int blocks = int((data.size() + m_blockSize - 1) / m_blockSize);
     data = data.leftJustified(qsizetype(blocks) * m_blockSize, '\0');
-    if (!m_file->seek(qint64(next) * m_blockSize) || m_file->write(data) != data.size())
-        fail(QStringLiteral("寫入備註檔 %1 失敗").arg(m_path));
+    const QString what = QStringLiteral("寫入備註檔 %1 失敗").arg(m_path);
+    writeAt(*m_file, qint64(next) * m_blockSize, data, what);
     QByteArray nh(4, '\0');
     if (m_dbt)
         putLe32(nh.data(), next + blocks);
     else
         putBe32(nh.data(), next + blocks);
-    m_file->seek(0);
-    m_file->write(nh);
-    m_file->flush();
+    writeAt(*m_file, 0, nh, what);
     return next;
+}
+
+void Memo::sync() {
+    if (m_file && m_file->isOpen() && m_file->isWritable()) syncFile(*m_file, QStringLiteral("寫入備註檔 %1 失敗").arg(m_path));
 }
 
 QString findCaseInsensitive(const QString& path) {
@@ -488,6 +539,65 @@ Value decodeValue(const FieldDef& f, const char* raw, const Memo* memo) {
     return Value();
 }
 
+// Digits written straight into the field: writing a month's rows formats millions.
+void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, char* dst) {
+    Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
+    Decimal::Int m = r.mantissa();
+    bool neg = m < 0;
+    if (neg) m = -m;
+    char buf[48];
+    int at = int(sizeof buf);
+    // Nearly every amount fits 64 bits, whose division is far cheaper than 128 bits'.
+    auto digits = [&](auto v) {
+        for (int i = 0; i < f.decimals; ++i) {
+            buf[--at] = char('0' + int(v % 10));
+            v /= 10;
+        }
+        if (f.decimals > 0) buf[--at] = '.';
+        do {
+            buf[--at] = char('0' + int(v % 10));
+            v /= 10;
+        } while (v > 0 && at > 1);
+    };
+    if (m <= Decimal::Int(UINT64_MAX))
+        digits(quint64(m));
+    else
+        digits(m);
+    // A fraction whose leading zero does not fit is written without it, as dBase does:
+    // N(4,3) holds ".500".
+    if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
+    if (neg) buf[--at] = '-';
+    int len = int(sizeof buf) - at;
+    if (len > f.width)
+        fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
+                 .arg(fieldWhat(table, f), d.normalized().toString())
+                 .arg(f.width)
+                 .arg(f.decimals));
+    std::memset(dst, ' ', f.width - len);
+    std::memcpy(dst + (f.width - len), buf + at, len);
+}
+
+void encodeInto(const FieldDef& f, const Value& v, const QString& table, Memo* memo, char* dst) {
+    if (f.type == FieldType::Numeric || f.type == FieldType::Float) {
+        if (auto d = std::get_if<Decimal>(&v)) return encodeNumber(f, *d, table, dst);
+    } else if (f.type == FieldType::Character) {
+        if (auto s = std::get_if<QString>(&v)) {
+            const QChar* c = s->constData();
+            const int n = int(s->size());
+            bool ascii = true;
+            for (int i = 0; i < n && ascii; ++i) ascii = c[i].unicode() < 0x80;
+            if (ascii) {
+                const int k = std::min(n, f.width);
+                for (int i = 0; i < k; ++i) dst[i] = char(c[i].unicode());
+                std::memset(dst + k, ' ', f.width - k);
+                return;
+            }
+        }
+    }
+    QByteArray b = encodeValue(f, v, table, memo, dst);
+    std::memcpy(dst, b.constData(), f.width);
+}
+
 QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, Memo* memo, const char* current) {
     QByteArray out;
     switch (f.type) {
@@ -512,34 +622,8 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
         } else {
             d = asNumber(v);
         }
-        // Digits written straight into the field: writing a month's rows formats millions.
-        Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
-        Decimal::Int m = r.mantissa();
-        bool neg = m < 0;
-        if (neg) m = -m;
-        char buf[48];
-        int at = int(sizeof buf);
-        for (int i = 0; i < f.decimals; ++i) {
-            buf[--at] = char('0' + int(m % 10));
-            m /= 10;
-        }
-        if (f.decimals > 0) buf[--at] = '.';
-        do {
-            buf[--at] = char('0' + int(m % 10));
-            m /= 10;
-        } while (m > 0 && at > 1);
-        // A fraction whose leading zero does not fit is written without it, as dBase does:
-        // N(4,3) holds ".500".
-        if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
-        if (neg) buf[--at] = '-';
-        int len = int(sizeof buf) - at;
-        if (len > f.width)
-            fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
-                     .arg(fieldWhat(table, f), d.normalized().toString())
-                     .arg(f.width)
-                     .arg(f.decimals));
         QByteArray out(f.width, ' ');
-        std::memcpy(out.data() + (f.width - len), buf + at, len);
+        encodeNumber(f, d, table, out.data());
         return out;
     }
     case FieldType::Date: {

@@ -51,8 +51,10 @@ public:
     QString path() const { return m_path; }
     QByteArray read(quint32 block) const;
     quint32 append(const QByteArray& bytes); // returns the block number
+    void sync(); // forces the written memos to the disk
 
 private:
+    void checkNextFree(const QByteArray& head) const;
     QString m_path;
     std::unique_ptr<QFile> m_file;
     int m_blockSize = 64;
@@ -70,5 +72,8 @@ inline Value decodeValue(const FieldDef& field, const QByteArray& raw, const Mem
 // it does not fit or cannot be encoded. `current` is the field's present bytes (for memo).
 QByteArray encodeValue(const FieldDef& field, const Value& value, const QString& table, Memo* memo,
                        const char* current);
+// The same, written straight into the field's bytes at `dst` (left as they were when refused).
+void encodeInto(const FieldDef& field, const Value& value, const QString& table, Memo* memo, char* dst);
+void encodeNumber(const FieldDef& field, const Decimal& value, const QString& table, char* dst);
 
 } // namespace lorq::dbf::detail

@@ -91,6 +91,45 @@ public:
     // Appends a row with the given values; nothing is appended when a value is refused.
     int append(const QList<std::pair<QString, Value>>& values);
     void markDeleted(int row, bool deleted = true);
+
+    // Rows appended together: they are written in one go when the batch is committed, and
+    // the record count in the header after them, so a program killed or a disk full on the
+    // way leaves the table with all of its old rows and none of the new ones. A batch that
+    // goes out of scope uncommitted leaves the table as it was (memos written for its rows
+    // stay unused in the memo file). On a table shared with other programs their writes wait
+    // while a batch is open.
+    class Batch {
+    public:
+        explicit Batch(Table& table);
+        ~Batch();
+        Batch(Batch&&) noexcept;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // A row with the given values; a refused value throws lorq::Error and leaves the
+        // row out of the batch.
+        void append(const QList<std::pair<QString, Value>>& values);
+        // The same with fields by number (see Table::fieldIndexes), without name look-ups.
+        void append(const QList<int>& fields, const QList<Value>& values);
+        void appendRaw(const QByteArray& record); // a whole record with its flag
+        int size() const;
+        // Writes the rows; returns the number of the first. Throws lorq::Error (and the table
+        // keeps its old rows) when they cannot be written.
+        int commit();
+        void rollback();
+
+    private:
+        char* newRecord();
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
+    Batch batch();
+    // Field numbers for names, resolved once for many rows (lorq::Error for a missing one).
+    QList<int> fieldIndexes(const QStringList& names) const;
+    int fieldOffset(int field) const; // of a field inside rawRecord()
+
+    // Removes the given rows and every row marked deleted, writing the kept rows to a new
+    // file renamed over the old one (all or nothing). Needs the table exclusively.
+    void deleteRows(const QList<int>& rows);
     // Removes the rows marked deleted. Needs the table exclusively.
     void pack();
     // Removes every row. Needs the table exclusively.
@@ -111,16 +150,33 @@ public:
     // back). A value that no longer fits is refused and nothing changes.
     void alterField(QStringView name, const FieldDef& def);
     void renameField(QStringView from, const QString& to);
+    // Several structure changes in one rewrite: the table gets exactly these fields, each
+    // taking the values of an existing field (converted where its definition changes) or a
+    // start value in every row.
+    struct Reshaped {
+        FieldDef def;
+        QString from = {}; // an existing field; empty: `start` in every row
+        Value start = {};
+    };
+    void reshape(const QList<Reshaped>& fields);
 
     // The header's code page mark and version byte, for checks.
     unsigned char versionByte() const;
     unsigned char codePageMark() const;
 
 private:
+    friend class Scan;
     explicit Table(std::shared_ptr<TableFile> file, bool exclusive);
     std::shared_ptr<TableFile> m_file;
     bool m_exclusive = false;
 };
+
+// Whether a file name is one of the store's temporary files (a rewrite under way, or left by
+// a program killed during one): never part of a backup.
+bool isTemporaryFile(const QString& fileName);
+// Removes the temporary files left under a folder (at start, when no other program of the
+// installation runs). Returns how many were removed.
+int removeTemporaryFiles(const QString& folder);
 
 // Writes a new table with the given fields and rows (a scratch result, say), replacing the
 // file atomically.
