@@ -54,7 +54,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", make<payroll::Xb3Screen>()},
-        {"A10", "列印各月薪資報表", kMonthly, "XB4", make<reports::Xb4Screen>()},
+        {"A10", "列印各月薪資報表", kMonthly, "XB4", [](QWidget* p) -> QDialog* { reports::installChangeRecordEditor(); return new reports::Xb4Screen(p); }},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", make<bank::Xb5Screen>()},
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", make<bank::Xb7Screen>()},
