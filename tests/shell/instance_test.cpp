@@ -32,3 +32,32 @@ TEST(SingleInstance, ASecondProgramOnTheSameRootIsRefused) {
     first.waitForFinished();
     EXPECT_EQ(claim(root.path()), "claimed");
 }
+
+#include "platform/archive/archive.h"
+#include "platform/core/root.h"
+#include "shell/after_login.h"
+#include <QDir>
+#include <QFile>
+
+// The temporary file of a rewrite that a killed run left in the data folder goes into no
+// backup, and the next start removes it.
+TEST(SingleInstance, TemporaryFilesAreLeftOutOfBackupsAndSweptAtStart) {
+    QTemporaryDir root;
+    const QString previous = lorq::root::path();
+    lorq::root::setPath(root.path());
+    QDir().mkpath(root.filePath(QStringLiteral("dbf")));
+    for (const char* name : {"dbf/b4.dbf", "dbf/b4.dbf.1a2b3c.lorqtmp"}) {
+        QFile f(root.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QString backup = root.filePath(QStringLiteral("backup.zip"));
+    lorq::archive::write(backup, root.filePath(QStringLiteral("dbf")));
+    QStringList names;
+    for (const auto& e : lorq::archive::list(backup)) names.append(e.name);
+    EXPECT_EQ(names, QStringList{QStringLiteral("b4.dbf")});
+
+    lorq::shell::startUp();
+    EXPECT_EQ(QDir(root.filePath(QStringLiteral("dbf"))).entryList(QDir::Files), QStringList{QStringLiteral("b4.dbf")});
+    lorq::root::setPath(previous);
+}
