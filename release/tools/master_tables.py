@@ -52,8 +52,8 @@ A2_HEADER = ["區分", "薪額", "職務", "月支", "專業", "專業分", "主
 
 
 def a2_row(category, grade="", post="", **amounts):
-    """One a2 row; every amount not given is 0 (the 原 columns: no earlier standard is
-    sourced)."""
+    """One a2 row; every amount not given is 0 (the 原 columns only where an earlier
+    standard is sourced)."""
     row = [category, grade, post] + [0] * (len(A2_HEADER) - 3)
     for field, value in amounts.items():
         row[A2_HEADER.index(field)] = value
@@ -62,7 +62,7 @@ def a2_row(category, grade="", post="", **amounts):
 
 def pay_standards(data):
     """a2: the 公 grades of the 113 standard, highest first, then the 公 posts with their
-    allowances, then the 教 grades. The 健保 column, read from the first row, is the health
+    allowances, then the 教 grades of the 114 standard with the 113 one as previous. The 健保 column, read from the first row, is the health
     insurance grading in force from 114/01/01."""
     civil = read(data, "civil_servant_pay_113.csv")
     points = [int(r["pay_point"]) for r in civil]
@@ -95,13 +95,15 @@ def pay_standards(data):
     for label in posts:
         rows.append(a2_row("公", post=label, 專業=professional.get(label, 0), 主管=supervisory.get(label, 0)))
 
-    teacher = read(data, "teacher_pay_114.csv")
+    # The full teacher table: the 114 amounts, with the dated 113 table as the previous
+    # standard.
+    teacher = read(data, "teacher_pay_114_full.csv")
     tpoints = [int(r["salary_point"]) for r in teacher]
     if tpoints != sorted(tpoints, reverse=True):
         raise SystemExit("teacher pay points are not highest first")
     for r in teacher:
-        pay = int(r["monthly_amount"])
-        rows.append(a2_row("教", grade=r["salary_point"], 月支=pay, 公保=pay))
+        pay = int(r["monthly_amount_114"])
+        rows.append(a2_row("教", grade=r["salary_point"], 月支=pay, 公保=pay, 原月支=int(r["monthly_amount_113"])))
 
     brackets = [int(r["insured_amount"]) for r in read(data, "health_insurance_brackets_114.csv")]
     if brackets != sorted(brackets) or len(set(brackets)) != len(brackets):

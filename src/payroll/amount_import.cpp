@@ -3,8 +3,8 @@
 #include "platform/core/root.h"
 #include "platform/core/textfile.h"
 #include "platform/dbf/table.h"
-#include "platform/services/launcher.h"
-#include "platform/services/prompt.h"
+#include "platform/core/error.h"
+#include <QHash>
 
 namespace lorq::payroll {
 
@@ -12,8 +12,6 @@ using dbf::FieldDef;
 using dbf::Value;
 
 namespace {
-
-const QString kImportTitle = QStringLiteral("薪資管理系統");
 
 // The counts of the messages take four places; a larger count shows as asterisks.
 QString count4(int n) {
@@ -58,27 +56,56 @@ QList<AmountLine> readAmountFile(const QString& path, const AmountFileLayout& la
     return lines;
 }
 
-Decimal leadingNumber(QStringView text) {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+std::optional<Decimal> readAmount(QStringView text) {
+    QStringView t = text;
+    while (!t.isEmpty() && (t.front() == u' ' || t.front() == u'\t')) t = t.mid(1);
+    while (!t.isEmpty() && (t.back() == u' ' || t.back() == u'\t')) t.chop(1);
+    if (t.isEmpty()) return Decimal();
     QString number;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) number.append(text[i++]);
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
+    qsizetype i = 0;
+    if (t[0] == u'-' || t[0] == u'+') number.append(t[i++]);
+    // The whole part: plain digits, or groups of three after one to three digits.
+    int digits = 0, group = -1; // group: digits since the last separator, -1 before any
+    for (; i < t.size() && t[i] != u'.'; ++i) {
+        const QChar c = t[i];
         if (c >= u'0' && c <= u'9') {
             number.append(c);
-            digits = true;
-        } else if (c == u'.' && !point) {
-            number.append(c);
-            point = true;
+            ++digits;
+            if (group >= 0 && ++group > 3) return std::nullopt;
+        } else if (c == u',') {
+            if (digits == 0 || (group >= 0 ? group != 3 : digits > 3)) return std::nullopt;
+            group = 0;
         } else {
-            break;
+            return std::nullopt;
         }
     }
-    if (!digits) return Decimal();
-    if (number.endsWith(u'.')) number.chop(1);
-    return Decimal::parse(number).value_or(Decimal());
+    if (digits == 0 || (group >= 0 && group != 3)) return std::nullopt;
+    if (i < t.size()) { // the decimal part
+        number.append(u'.');
+        ++i;
+        if (i == t.size()) number.chop(1);
+        for (; i < t.size(); ++i) {
+            if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
+            number.append(t[i]);
+        }
+    }
+    // No field of ours holds more than fifteen digits; beyond that nothing is an amount.
+    if (digits > 15) return std::nullopt;
+    return Decimal::parse(number);
+}
+
+bool fitsWidth(int64_t amount, int width) {
+    const QString s = QString::number(amount);
+    return s.size() <= width;
+}
+
+QString importReadMessage(const AmountImportResult& r) {
+    return QStringLiteral("共計讀入 %1 筆  /  %2 人  資料").arg(count4(r.lines), count4(r.persons));
+}
+
+QString importUnreadMessage(const AmountImportResult& r) {
+    return QStringLiteral("共計未讀入 %1 筆  /  %2 人  資料，將秀於文字檔畫面")
+        .arg(count4(int(r.unread.size())), count4(r.persons));
 }
 
 QList<StaffMatchKey> staffMatchKeys(const dbf::Table& b1) {
@@ -92,8 +119,24 @@ QList<StaffMatchKey> staffMatchKeys(const dbf::Table& b1) {
 
 AmountImportResult importAmounts(const QString& path, const AmountFileLayout& layout,
                                  const QList<StaffMatchKey>& staff, const std::function<void()>& replace,
-                                 const ApplyAmount& apply) {
+                                 const ApplyAmount& apply, const AmountImportRules& rules) {
     const QList<AmountLine> lines = readAmountFile(path, layout);
+
+    // Each line's amount (and tax, when taken): a line whose figures do not read, or whose
+    // amount does not fit the field, is never written under a wrong amount; it is unread.
+    QList<std::optional<int64_t>> amounts;
+    for (const AmountLine& l : lines) {
+        std::optional<int64_t> amount;
+        if (const std::optional<Decimal> d = readAmount(l.amount)) {
+            const int64_t whole = roundDollars(*d);
+            if (fitsWidth(whole, rules.amountWidth)) amount = whole;
+        }
+        if (rules.taxRead && amount && *amount != 0) {
+            const std::optional<Decimal> tax = readAmount(l.tax);
+            if (!tax) amount.reset();
+        }
+        amounts.append(amount);
+    }
 
     // Each line against every staff record: namesakes each receive the line.
     struct Pair {
@@ -101,14 +144,44 @@ AmountImportResult importAmounts(const QString& path, const AmountFileLayout& la
         QString no;
     };
     QList<Pair> pairs;
-    QList<bool> matched(lines.size(), false);
+    QList<bool> unread(lines.size(), true);
     for (int i = 0; i < lines.size(); ++i) {
         const QString key = text::trim(layout.matchById ? lines[i].id : lines[i].name);
         if (key.isEmpty()) continue;
+        bool matched = false;
         for (const StaffMatchKey& s : staff) {
             if ((layout.matchById ? s.id : s.name) != key) continue;
-            pairs.append({i, s.no});
-            matched[i] = true;
+            matched = true;
+            if (amounts[i] && *amounts[i] != 0) pairs.append({i, s.no});
+        }
+        // A matched line of amount 0 is neither read nor unread.
+        unread[i] = !matched || !amounts[i];
+    }
+
+    // Every person's row as the import would leave it, checked before anything is deleted.
+    QStringList order;
+    QHash<QString, std::pair<int64_t, int>> sums; // staff number: sum, last line
+    for (const Pair& p : pairs) {
+        auto it = sums.find(p.no);
+        if (it == sums.end()) {
+            order.append(p.no);
+            it = sums.insert(p.no, {0, p.line});
+        }
+        it->first += *amounts[p.line];
+        it->second = p.line;
+    }
+    for (const QString& no : order) {
+        const auto [sum, last] = sums.value(no);
+        const QString name = text::trim(lines[last].name);
+        if (!fitsWidth(sum, rules.amountWidth))
+            throw Error(QStringLiteral("「%1」（%2）的金額合計 %3 超過金額欄位的 %4 位，檔案未讀入，資料未變更")
+                            .arg(name, no)
+                            .arg(sum)
+                            .arg(rules.amountWidth));
+        if (rules.check) {
+            const QString refusal = rules.check(no, lines[last], sum);
+            if (!refusal.isEmpty())
+                throw Error(QStringLiteral("「%1」（%2）：%3，檔案未讀入，資料未變更").arg(name, no, refusal));
         }
     }
 
@@ -116,20 +189,13 @@ AmountImportResult importAmounts(const QString& path, const AmountFileLayout& la
 
     AmountImportResult result;
     for (const Pair& p : pairs) {
-        const int64_t amount = roundDollars(leadingNumber(lines[p.line].amount));
-        if (amount == 0) continue;
         ++result.lines;
-        if (apply(p.no, lines[p.line], amount)) ++result.persons;
+        if (apply(p.no, lines[p.line], *amounts[p.line])) ++result.persons;
     }
     for (int i = 0; i < lines.size(); ++i)
-        if (!matched[i]) result.unread.append(lines[i]);
+        if (unread[i]) result.unread.append(lines[i]);
 
-    prompt::message(QStringLiteral("共計讀入 %1 筆  /  %2 人  資料").arg(count4(result.lines), count4(result.persons)),
-                    kImportTitle, prompt::Icon::Information);
     if (!result.unread.isEmpty()) {
-        prompt::message(QStringLiteral("共計未讀入 %1 筆  /  %2 人  資料，將秀於文字檔畫面")
-                            .arg(count4(int(result.unread.size())), count4(result.persons)),
-                        kImportTitle, prompt::Icon::Information);
         result.unreadFile = root::file(QStringLiteral("未讀.txt"));
         textfile::Writer out(result.unreadFile);
         for (const AmountLine& l : result.unread) {
@@ -139,7 +205,6 @@ AmountImportResult importAmounts(const QString& path, const AmountFileLayout& la
             out.endLine();
         }
         out.commit();
-        launcher::openWith(QStringLiteral("notepad.exe"), result.unreadFile);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace lorq::dbf {
 class Table;
@@ -11,8 +12,8 @@ class Table;
 
 // The CSV import of per-person amounts of one item: a Big5 comma-separated file whose
 // heading line is skipped, lines matched to staff by name or by national ID, amounts of one
-// person added up, the lines that match nobody written to 未讀.txt in the installation root
-// and opened in the text editor.
+// person added up, the lines that are not read written to 未讀.txt in the installation root
+// for the text editor.
 namespace lorq::payroll {
 
 // The columns of a line, by position: name, amount, then the tax column when the layout
@@ -40,10 +41,11 @@ struct AmountLine {
 // ID columns that the layout has). lorq::Error when the file cannot be read or is not Big5.
 QList<AmountLine> readAmountFile(const QString& path, const AmountFileLayout& layout);
 
-// A number read from the leading characters of a text, as a clerk's spreadsheet writes it:
-// blanks, a sign, digits and one decimal point; the first other character (a thousands
-// separator, say) ends it; no digits read 0.
-Decimal leadingNumber(QStringView text);
+// An amount as a clerk's spreadsheet writes it: blanks around, a sign, ASCII digits with
+// or without thousands separators ("12,000", "1,234,567"), and a decimal part. An empty
+// column reads 0. Anything else (a misplaced separator, full-width digits, "$1234", a NUL,
+// more than fifteen digits) does not read: nullopt.
+std::optional<Decimal> readAmount(QStringView text);
 
 // The keys of a staff record that lines are matched by.
 struct StaffMatchKey {
@@ -57,22 +59,43 @@ QList<StaffMatchKey> staffMatchKeys(const dbf::Table& b1);
 struct AmountImportResult {
     int lines = 0;   // lines read: matched lines with an amount other than 0, one per person matched
     int persons = 0; // persons whose row the import appended
-    QList<AmountLine> unread; // lines whose name (or ID) matches no staff record
-    QString unreadFile;       // the file of unread lines, when written
+    // Lines not read: those whose name (or ID) matches no staff record, and matched lines
+    // whose amount (or the tax taken from the file) does not read or does not fit its field.
+    QList<AmountLine> unread;
+    QString unreadFile; // the file of unread lines, when written
 };
+
+// What the import says to the clerk (title "薪資管理系統"): the counts, and when lines are
+// unread, their count.
+QString importReadMessage(const AmountImportResult& r);
+QString importUnreadMessage(const AmountImportResult& r);
 
 // Called once per matched line and person with an amount other than 0 (whole dollars,
 // rounded half away): finds or appends the person's row, adds the amount, and returns true
 // when the row was appended.
 using ApplyAmount = std::function<bool(const QString& no, const AmountLine& line, int64_t amount)>;
+// Called once per person before anything is deleted, with the person's summed amount and
+// last line: the text of a refusal when the row would not fit its fields, else empty.
+using CheckPerson = std::function<QString(const QString& no, const AmountLine& last, int64_t sum)>;
+
+struct AmountImportRules {
+    int amountWidth = 7;     // the width of the amount field N(w) the amounts go into
+    bool taxRead = false;    // the tax column is taken: a tax that does not read leaves the line unread
+    CheckPerson check = {};  // the person's row against its fields
+};
 
 // The import of a chosen file: reads it, matches its lines (an empty key column matches
-// nobody; namesakes each get the line), runs `replace` (the deletion of the rows that the
-// import replaces) before any amount is written, applies every line, reports the counts
-// (title "薪資管理系統"), and when lines are unread reports them, writes 未讀.txt (the
-// columns at their widths, CR LF) and starts the text editor on it without waiting.
+// nobody; namesakes each get the line), checks every line and every person's sum against
+// the fields, and only then runs `replace` (the deletion of the rows that the import
+// replaces) and applies every line. A person whose sum does not fit refuses the whole
+// import (lorq::Error naming the person and the field) before anything is deleted. Unread
+// lines are written to 未讀.txt (the columns at their widths, CR LF); showing the counts and
+// opening that file is the screen's.
 AmountImportResult importAmounts(const QString& path, const AmountFileLayout& layout,
                                  const QList<StaffMatchKey>& staff, const std::function<void()>& replace,
-                                 const ApplyAmount& apply);
+                                 const ApplyAmount& apply, const AmountImportRules& rules = {});
+
+// Whether a whole amount fits a number field N(width) of no decimals.
+bool fitsWidth(int64_t amount, int width);
 
 } // namespace lorq::payroll

@@ -203,7 +203,9 @@ AmountImportResult importFile(const QString& path, bool matchById, dbf::Table& b
         b3.setNumber(r, kAmount, b3.number(r, kAmount) + Decimal(static_cast<long long>(amount)));
         return appended;
     };
-    return importAmounts(path, {false, matchById}, staffMatchKeys(b1), replace, apply);
+    AmountImportRules rules;
+    rules.amountWidth = b3.field(b3.fieldIndex(kAmount)).width;
+    return importAmounts(path, {false, matchById}, staffMatchKeys(b1), replace, apply, rules);
 }
 
 QString maskedId(const QString& id) {

@@ -256,6 +256,26 @@ void PayableWork::copyTo(const QString& targetKey) {
 
 AmountImportResult PayableWork::importFile(const QString& path, const ImportOptions& options) {
     AmountFileLayout layout{true, options.matchById};
+    const auto taxOf = [&](const QString& no, const AmountLine& line, int64_t sum) {
+        RowTaxInput in;
+        in.rule = TaxRule::FileImport;
+        in.amount = sum;
+        in.format = m_item.format;
+        in.taxable = m_item.taxable;
+        if (options.applyTaxFreeShare) in.taxFreeShare = m_staff.value(no).免稅比;
+        if (options.taxFromFile) in.fileTax = roundDollars(readAmount(line.tax).value_or(Decimal()));
+        return rowTax(in, m_rates);
+    };
+    const auto width = [&](QStringView field) { return m_b3.field(m_b3.fieldIndex(field)).width; };
+    AmountImportRules rules;
+    rules.amountWidth = width(u"金額");
+    rules.taxRead = options.taxFromFile;
+    rules.check = [&](const QString& no, const AmountLine& line, int64_t sum) {
+        const RowTax t = taxOf(no, line, sum);
+        if (!fitsWidth(t.taxable, width(u"應稅"))) return QStringLiteral("應稅金額 %1 超過應稅欄位的寬度").arg(t.taxable);
+        if (!fitsWidth(t.tax, width(u"稅"))) return QStringLiteral("稅額 %1 超過稅額欄位的寬度").arg(t.tax);
+        return QString();
+    };
     const AmountImportResult result = importAmounts(
         path, layout, m_matchKeys,
         [&] {
@@ -266,21 +286,15 @@ AmountImportResult PayableWork::importFile(const QString& path, const ImportOpti
             bool appended = false;
             const int row = findOrAppendRow(m_b3, key(no), &appended);
             const int64_t sum = m_b3.integer(row, u"金額") + amount;
-            RowTaxInput in;
-            in.rule = TaxRule::FileImport;
-            in.amount = sum;
-            in.format = m_item.format;
-            in.taxable = m_item.taxable;
-            if (options.applyTaxFreeShare) in.taxFreeShare = m_staff.value(no).免稅比;
-            if (options.taxFromFile) in.fileTax = roundDollars(leadingNumber(line.tax));
-            const RowTax t = rowTax(in, m_rates);
+            const RowTax t = taxOf(no, line, sum);
             m_b3.setValues(row, {{QStringLiteral("格式"), Value(m_item.format)},
                                  {QStringLiteral("金額"), money(sum)},
                                  {QStringLiteral("應稅"), money(t.taxable)},
                                  {QStringLiteral("稅"), money(t.tax)}});
             premium(row, no);
             return appended;
-        });
+        },
+        rules);
     checkExisting();
     return result;
 }

@@ -65,9 +65,22 @@ TEST(ShippedStandards, GradesOfEachCategoryAreOneStretchHighestFirst) {
         previousGrade = grade;
         // Staff insured under 公保 take the grade's base pay as their insured amount.
         EXPECT_EQ(r.civilInsured, r.basePay) << r.category.toStdString() << " " << grade;
-        // No earlier standard is shipped.
-        EXPECT_EQ(r.prevBasePay, 0);
+        // The civil servants' standard ships without an earlier one; the teachers' 114
+        // standard carries the 113 table as its previous standard.
+        if (r.category == u"教") {
+            EXPECT_GT(r.prevBasePay, 0) << grade;
+            EXPECT_LE(r.prevBasePay, r.basePay) << grade;
+        } else {
+            EXPECT_EQ(r.prevBasePay, 0);
+        }
     }
+    // The whole teacher table, 770 down to 120.
+    const QStringList teacher = s.grades(u"教");
+    ASSERT_EQ(teacher.size(), 36);
+    EXPECT_EQ(teacher.first(), u"770"_s);
+    EXPECT_EQ(teacher.last(), u"120"_s);
+    EXPECT_EQ(s.gradeRowBeginning(u"教", u"770")->basePay, 63570);
+    EXPECT_EQ(s.gradeRowBeginning(u"教", u"770")->prevBasePay, 61660);
     // The grade step order: one step up from the lowest grade to the top.
     QStringList grades = s.grades(u"公");
     ASSERT_EQ(grades.size(), 46);

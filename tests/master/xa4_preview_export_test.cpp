@@ -159,7 +159,7 @@ TEST_F(Xa4PreviewTest, ATickedOverrideKeepsItsAmountsWhileTheGradeChanges) {
     ASSERT_TRUE(find<QCheckBox>(QStringLiteral("保費設定"))->isChecked());
     EXPECT_FALSE(box(QStringLiteral("保險額"))->isReadOnly());
     EXPECT_EQ(listCaption(1), QStringLiteral("公保保額"));
-    EXPECT_EQ(entries(list(1)).first(), QStringLiteral("61660")) << "highest first";
+    EXPECT_EQ(entries(list(1)).first(), QStringLiteral("63570")) << "highest first: the top teacher point";
     EXPECT_FALSE(entries(list(1)).contains(QStringLiteral("43000"))) << "not the military amounts";
     EXPECT_EQ(listCaption(3), QStringLiteral("健保保額"));
     EXPECT_EQ(entries(list(3)).first(), QStringLiteral("28590")) << "lowest first";

@@ -2,8 +2,7 @@
 // up and match, what it reports and what it lists as unread.
 #include "deductions_support.h"
 #include "platform/core/big5.h"
-#include "platform/services/launcher.h"
-#include "platform/services/prompt.h"
+#include "platform/core/error.h"
 
 namespace lorq::payroll::test {
 namespace {
@@ -40,32 +39,26 @@ protected:
         f.close();
         QFile::remove(root::file(QStringLiteral("未讀.txt")));
 
-        prompt::Script script;
-        launcher::Recorder recorder;
         const QString key = c.mode == deductions::Mode::PerMonth ? QStringLiteral("11403") : QString();
+        AmountImportResult r;
         {
             dbf::Table b3 = dbf::Table::open(table("b3"), dbf::OpenMode::Exclusive);
             dbf::Table b1 = dbf::Table::open(table("b1"));
-            deductions::importFile(csv, c.byId, b3, b1, c.mode, key, kItem);
+            r = deductions::importFile(csv, c.byId, b3, b1, c.mode, key, kItem);
         }
         EXPECT_EQ(rows(), c.expectedRows);
-        ASSERT_GE(script.asked.size(), 1);
-        EXPECT_EQ(script.asked[0].text, QString::fromUtf8(c.readMessage));
-        EXPECT_EQ(script.asked[0].title, QStringLiteral("薪資管理系統"));
+        EXPECT_EQ(importReadMessage(r), QString::fromUtf8(c.readMessage));
         const QString unreadPath = root::file(QStringLiteral("未讀.txt"));
         if (c.unread.isEmpty()) {
-            EXPECT_EQ(script.asked.size(), 1);
             EXPECT_FALSE(QFile::exists(unreadPath));
-            EXPECT_TRUE(recorder.launches.isEmpty());
+            EXPECT_TRUE(r.unreadFile.isEmpty());
         } else {
-            ASSERT_EQ(script.asked.size(), 2);
-            EXPECT_TRUE(script.asked[1].text.startsWith(QStringLiteral("共計未讀入 %1 筆  /  ").arg(c.unread.size())))
-                << script.asked[1].text.toStdString();
+            EXPECT_TRUE(importUnreadMessage(r).startsWith(QStringLiteral("共計未讀入 %1 筆  /  ").arg(c.unread.size())))
+                << importUnreadMessage(r).toStdString();
             QByteArray expected;
             for (const QString& l : c.unread) expected += big5::encodeOrThrow(l, QStringLiteral("txt")) + "\r\n";
             EXPECT_EQ(lorq::test::readFile(unreadPath), expected);
-            ASSERT_EQ(recorder.launches.size(), 1);
-            EXPECT_TRUE(recorder.launches[0].arguments.join(u' ').endsWith(QStringLiteral("未讀.txt")));
+            EXPECT_EQ(r.unreadFile, unreadPath);
         }
     }
 };
@@ -90,10 +83,10 @@ TEST_F(DeductionImport, ReplacesAddsUpMatchesAndListsTheUnreadLines) {
           "11403|00004|互助金|2|120"},
          "共計讀入 2 筆  /  2 人  資料", {}},
         {"a matched line of amount 0 is neither read nor unread; an unmatched one is unread whatever its amount; "
-         "a thousands separator ends the number",
-         deductions::Mode::PerMonth, false, {"陳一,0", "無此人,0", "李小華,\"1,234\""},
-         {"11402|00002|互助金|2|66", "|00003|互助金|2|55", "11403|00002|互助金|1|44", "11403|00002|互助金|2|1"},
-         "共計讀入 1 筆  /  1 人  資料", {pad("無此人", 20) + pad("0", 20)}},
+         "thousands separators group the digits; an amount that does not read is unread",
+         deductions::Mode::PerMonth, false, {"陳一,0", "無此人,0", "李小華,\"1,234\"", "陳一,１２"},
+         {"11402|00002|互助金|2|66", "|00003|互助金|2|55", "11403|00002|互助金|1|44", "11403|00002|互助金|2|1234"},
+         "共計讀入 1 筆  /  1 人  資料", {pad("無此人", 20) + pad("0", 20), pad("陳一", 20) + pad("１２", 20)}},
         {"by ID: a matching ID is read whatever the name; lower case and empty IDs match nobody",
          deductions::Mode::PerMonth, true, {"別名,10,B234567890", "陳一,20,c123456789", "陳一,30,"},
          {"11402|00002|互助金|2|66", "|00003|互助金|2|55", "11403|00002|互助金|1|44", "11403|00002|互助金|2|10"},
@@ -109,6 +102,23 @@ TEST_F(DeductionImport, ReplacesAddsUpMatchesAndListsTheUnreadLines) {
          "共計讀入 0 筆  /  0 人  資料", {pad("王大明王大明王大明王", 20) + pad("5", 20)}},
     };
     for (const Case& c : cases) run(c);
+}
+
+// An amount too wide for the amount field once a person's lines add up refuses the whole
+// import before the item's rows are deleted: no deduction is lost.
+TEST_F(DeductionImport, ASumTooWideForTheAmountFieldChangesNothing) {
+    addRows({{"11403", "00002", kItem, 2, 77}});
+    const QString csv = root() + QStringLiteral("/寬.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(big5::encodeOrThrow(QStringLiteral("姓名,金額\r\n陳一,5\r\n李小華,9000000\r\n李小華,1000000\r\n"), {}));
+    f.close();
+    dbf::Table b3 = dbf::Table::open(table("b3"), dbf::OpenMode::Exclusive);
+    dbf::Table b1 = dbf::Table::open(table("b1"));
+    EXPECT_THROW(deductions::importFile(csv, false, b3, b1, deductions::Mode::PerMonth, QStringLiteral("11403"), kItem),
+                 Error);
+    b3.close();
+    EXPECT_EQ(rows(), QStringList({"11403|00002|互助金|2|77"}));
 }
 
 } // namespace

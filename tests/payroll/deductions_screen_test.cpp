@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -269,6 +270,35 @@ TEST_F(Xb3Test, PerMonthModeNeedsAMonthBeforeTheItemAndWritesUnderItsKey) {
     EXPECT_FALSE(rows().contains("11403|00002|互助金|2|25"));
 }
 
+// Item A checked, item B chosen, the copy pressed: item B's rows of the target month stay
+// and nothing of item A is recorded under item B.
+TEST_F(Xb3Test, ChoosingAnotherItemLeavesNothingToCopy) {
+    setMode(1);
+    {
+        dbf::Table a3 = dbf::Table::open(table("a3"), dbf::OpenMode::Exclusive);
+        for (const char* name : {"互助金", "伙食費"})
+            a3.append({{QStringLiteral("非固"), dbf::Value(QString::fromUtf8(name))}, {QStringLiteral("發扣"), dbf::Value(Decimal(2))}});
+    }
+    addRows({{"11403", "00001", "互助金", 2, 700}, {"11404", "00002", "伙食費", 2, 90}});
+    open();
+    pick(QStringLiteral("年別"), QStringLiteral("114"));
+    pick(QStringLiteral("月份"), QStringLiteral("03"));
+    clickItem(QStringLiteral("互助金"));
+    click(QStringLiteral("核對已有"));
+    pick(QStringLiteral("扣款年"), QStringLiteral("114"));
+    pick(QStringLiteral("扣款月"), QStringLiteral("04"));
+    ASSERT_TRUE(button(QStringLiteral("顯示讀取至指定月份"))->isEnabled());
+
+    clickItem(QStringLiteral("伙食費"));
+    EXPECT_FALSE(button(QStringLiteral("顯示讀取至指定月份"))->isEnabled());
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("扣款年"))->isEnabled());
+    prompt::Script script;
+    script.then(prompt::Answer::Ok).then(prompt::Answer::Ok);
+    click(QStringLiteral("顯示讀取至指定月份"));
+    EXPECT_TRUE(script.asked.isEmpty());
+    EXPECT_EQ(rows(), QStringList({"11403|00001|互助金|2|700", "11404|00002|伙食費|2|90"}));
+}
+
 TEST_F(Xb3Test, FourPagesHoldTheListAfterALoadAndAfterTheCheck) {
     setMode(0);
     {
@@ -377,7 +407,8 @@ TEST_F(Xb3Test, TheExportsWriteTheirWorkbooks) {
     click(QStringLiteral("核對已有"));
     prompt::Script script;
     click(QStringLiteral("匯出檔案"));
-    EXPECT_EQ(script.lastText(), QStringLiteral("檔案產出於「\\LORQ\\非固扣.XLS」"));
+    EXPECT_EQ(script.lastText(),
+              QStringLiteral("檔案產出於「") + QDir::toNativeSeparators(root::file(QStringLiteral("非固扣.xls"))) + QStringLiteral("」"));
     EXPECT_TRUE(QFile::exists(root::file(QStringLiteral("非固扣.xls"))));
 
     const QString chosen = root() + QStringLiteral("/out.xls");

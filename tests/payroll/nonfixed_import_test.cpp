@@ -2,8 +2,7 @@
 #include "platform/core/big5.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
-#include "platform/services/launcher.h"
-#include "platform/services/prompt.h"
+#include "platform/core/error.h"
 #include "support/fixture.h"
 #include <QFile>
 #include <QHash>
@@ -43,8 +42,6 @@ protected:
     };
     QHash<QString, int64_t> rows;
     QStringList order;
-    prompt::Script script;
-    launcher::Recorder launches;
 };
 
 TEST_F(AmountImport, LinesOfOnePersonAddUpAndNamesakesEachGetTheLine) {
@@ -55,41 +52,86 @@ TEST_F(AmountImport, LinesOfOnePersonAddUpAndNamesakesEachGetTheLine) {
     EXPECT_EQ(rows.value(QStringLiteral("00002")), 1000);
     EXPECT_EQ(rows.value(QStringLiteral("00003")), 1000);
     EXPECT_EQ(order.value(0), QStringLiteral("replace")) << "the replaced rows go before any amount is written";
-    ASSERT_EQ(script.asked.size(), 1) << "nothing unread: one message";
-    EXPECT_EQ(script.asked[0].text, QStringLiteral("共計讀入 4 筆  /  3 人  資料"));
-    EXPECT_EQ(script.asked[0].title, QStringLiteral("薪資管理系統"));
-    EXPECT_EQ(script.asked[0].icon, prompt::Icon::Information);
-    EXPECT_TRUE(launches.launches.isEmpty());
+    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 4 筆  /  3 人  資料"));
+    EXPECT_TRUE(r.unread.isEmpty());
+    EXPECT_TRUE(r.unreadFile.isEmpty());
     EXPECT_FALSE(QFile::exists(root::file(QStringLiteral("未讀.txt"))));
 }
 
-TEST_F(AmountImport, AmountsAreReadFromTheirLeadingCharacters) {
+// An amount is read whole or not at all: a clerk's "12,000" is twelve thousand, and what
+// does not read as an amount is listed as unread, never written as some other number.
+TEST_F(AmountImport, AmountsReadWholeOrTheLineIsUnread) {
     struct Case {
         const char* why;
         const char* amount;
         int64_t read; // 0: the line is skipped
+        bool unread;
     };
     const Case cases[] = {
-        {"a thousands separator ends the number", "\"1,234\"", 1},
-        {"blanks before the number", "  250", 250},
-        {"a negative amount is added like any other", "-300", -300},
-        {"text after the digits is ignored", "700元", 700},
-        {"no digits reads 0", "元", 0},
-        {"zero", "0", 0},
-        {"an empty column", "", 0},
-        {"a fraction rounds half away", "12.5", 13},
+        {"thousands separators group the digits", "\"12,000\"", 12000, false},
+        {"a smaller grouped amount", "\"1,200\"", 1200, false},
+        {"several groups", "\"1,234,567\"", 1234567, false},
+        {"blanks around the number", "  250 ", 250, false},
+        {"a negative amount is added like any other", "-300", -300, false},
+        {"a fraction rounds half away", "12.5", 13, false},
+        {"zero", "0", 0, false},
+        {"an empty column", "", 0, false},
+        {"a separator out of place", "\"12,00\"", 0, true},
+        {"text after the digits", "700元", 0, true},
+        {"no digits", "元", 0, true},
+        {"full-width digits", "１２３４", 0, true},
+        {"a currency sign", "$1234", 0, true},
+        {"beyond the field N(7): it would wrap", "18446744073709552616", 0, true},
+        {"eight digits do not fit N(7)", "12345678", 0, true},
     };
     for (const Case& c : cases) {
         rows.clear();
-        const AmountImportResult r =
-            run(QStringLiteral("姓名,金額\n王小明,%1\n").arg(QString::fromUtf8(c.amount)));
+        const AmountImportResult r = run(QStringLiteral("姓名,金額\n王小明,%1\n").arg(QString::fromUtf8(c.amount)));
         EXPECT_EQ(r.lines, c.read ? 1 : 0) << c.why;
         EXPECT_EQ(rows.value(QStringLiteral("00001")), c.read) << c.why;
-        EXPECT_TRUE(r.unread.isEmpty()) << c.why << ": a matched line with amount 0 is not unread";
+        EXPECT_EQ(r.unread.size(), c.unread ? 1 : 0) << c.why;
+        if (c.unread) {
+            EXPECT_EQ(importUnreadMessage(r), QStringLiteral("共計未讀入 1 筆  /  0 人  資料，將秀於文字檔畫面")) << c.why;
+        }
     }
 }
 
-TEST_F(AmountImport, UnreadLinesGoToAFixedWidthFileOpenedInTheTextEditor) {
+TEST_F(AmountImport, OddBytesOfAFileAreNeitherDroppedNorMisread) {
+    const QString path = file(QStringLiteral("odd.csv"));
+    auto importBytes = [&](const QByteArray& bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        rows.clear();
+        return importAmounts(path, {}, staff, {}, [&](const QString& no, const AmountLine&, int64_t amount) {
+            rows[no] += amount;
+            return true;
+        });
+    };
+    const QByteArray name = big5::encodeOrThrow(QStringLiteral("王小明"), {});
+    // Lines ended by a lone CR, as old spreadsheet programs write them.
+    AmountImportResult r = importBytes("h,h\r" + name + ",10\r" + name + ",20\r");
+    EXPECT_EQ(r.lines, 2);
+    EXPECT_EQ(rows.value(QStringLiteral("00001")), 30);
+    // A NUL inside the amount: unread.
+    r = importBytes("h,h\r\n" + name + QByteArray(",1\0" "2\r\n", 6));
+    EXPECT_EQ(r.lines, 0);
+    EXPECT_EQ(r.unread.size(), 1);
+    // 0x80 and 0xFF are no Big5 bytes: the file is refused, not read as something else.
+    for (const char* odd : {"\x80", "\xff"})
+        EXPECT_THROW(importBytes("h,h\r\n" + name + QByteArray(odd) + ",10\r\n"), Error) << int(odd[0]);
+}
+
+// Every line is checked before anything is deleted: a person whose sum does not fit the
+// amount field refuses the whole import, and the rows it would replace stay.
+TEST_F(AmountImport, ASumBeyondTheFieldRefusesTheImportBeforeAnythingIsDeleted) {
+    const QString csv = QStringLiteral("姓名,金額\n林一,100\n王小明,9999999\n王小明,1\n");
+    EXPECT_THROW(run(csv), Error);
+    EXPECT_TRUE(order.isEmpty()) << "neither the replacement nor any amount ran";
+}
+
+TEST_F(AmountImport, UnreadLinesGoToAFixedWidthFile) {
     // A name of 11 Chinese characters is cut to 20 bytes and matches nobody; a line with an
     // empty name matches nobody; an unmatched line is unread whatever its amount.
     const QString longName = QStringLiteral("王小明王小明王小明王小");
@@ -97,10 +139,8 @@ TEST_F(AmountImport, UnreadLinesGoToAFixedWidthFileOpenedInTheTextEditor) {
         run(QStringLiteral("姓名,金額\n無此人,0\n%1,100\n,50\n王小明,10\n").arg(longName));
     EXPECT_EQ(r.lines, 1);
     ASSERT_EQ(r.unread.size(), 3);
-    ASSERT_EQ(script.asked.size(), 2);
-    EXPECT_EQ(script.asked[0].text, QStringLiteral("共計讀入 1 筆  /  1 人  資料"));
-    EXPECT_EQ(script.asked[1].text, QStringLiteral("共計未讀入 3 筆  /  1 人  資料，將秀於文字檔畫面"));
-    EXPECT_EQ(script.asked[1].title, QStringLiteral("薪資管理系統"));
+    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 1 筆  /  1 人  資料"));
+    EXPECT_EQ(importUnreadMessage(r), QStringLiteral("共計未讀入 3 筆  /  1 人  資料，將秀於文字檔畫面"));
 
     QByteArray expected;
     auto line = [&](const QString& name, const QString& amount) {
@@ -110,8 +150,7 @@ TEST_F(AmountImport, UnreadLinesGoToAFixedWidthFileOpenedInTheTextEditor) {
     line(longName.left(10), QStringLiteral("100"));
     line(QString(), QStringLiteral("50"));
     EXPECT_EQ(unreadBytes(), expected);
-    ASSERT_EQ(launches.launches.size(), 1);
-    EXPECT_EQ(launches.launches[0].arguments.value(0), r.unreadFile);
+    EXPECT_EQ(r.unreadFile, root::file(QStringLiteral("未讀.txt")));
 
     // The work table holds every line read, the heading left out.
     dbf::Table work = dbf::Table::open(root::table(QStringLiteral("sql/讀")));
@@ -144,7 +183,7 @@ TEST_F(AmountImport, HeadingOnlyReplacesAndReadsNothing) {
     const AmountImportResult r = run(QStringLiteral("姓名,金額\n"));
     EXPECT_EQ(order, QStringList{QStringLiteral("replace")});
     EXPECT_EQ(r.lines, 0);
-    EXPECT_EQ(script.lastText(), QStringLiteral("共計讀入 0 筆  /  0 人  資料"));
+    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 0 筆  /  0 人  資料"));
     EXPECT_FALSE(QFile::exists(root::file(QStringLiteral("未讀.txt"))));
 }
 
@@ -154,7 +193,7 @@ TEST_F(AmountImport, CountsOfMoreThanFourDigitsShowAsAsterisks) {
     const AmountImportResult r = run(csv);
     EXPECT_EQ(r.lines, 10000);
     EXPECT_EQ(rows.value(QStringLiteral("00001")), 10000);
-    EXPECT_EQ(script.lastText(), QStringLiteral("共計讀入 **** 筆  /  1 人  資料"));
+    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 **** 筆  /  1 人  資料"));
 }
 
 } // namespace

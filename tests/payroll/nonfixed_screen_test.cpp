@@ -225,6 +225,50 @@ TEST_F(PayableScreen, DefaultLoadCheckCopyAndImport) {
     EXPECT_EQ(launches.launches.size(), 1) << "the unread line opens in the text editor";
 }
 
+// Item A listed and checked, item B chosen, the copy pressed: item B's rows of the target
+// month stay, and what acts on a list waits until B has one.
+TEST_F(PayableScreen, ChoosingAnotherItemLeavesNothingToCopy) {
+    const QString other = QStringLiteral("值班費");
+    {
+        Table b3 = Table::open(root::table(QStringLiteral("dbf/b3")), dbf::OpenMode::Exclusive);
+        for (const char* no : {"00002", "00003"})
+            b3.append({{QStringLiteral("年月"), Value(QStringLiteral("11404"))}, {QStringLiteral("no"), Value(QString::fromUtf8(no))},
+                       {QStringLiteral("項"), Value(other)}, {QStringLiteral("發扣"), Value(Decimal(1))},
+                       {QStringLiteral("金額"), Value(Decimal(800))}});
+    }
+    chooseMonthAndItem();
+    listEveryone();
+    typeInCell(1, 0, 2, QStringLiteral("500"));
+    click(QStringLiteral("核對已有"));
+    pick(find<QComboBox>(QStringLiteral("讀至年")), QStringLiteral("114"));
+    pick(find<QComboBox>(QStringLiteral("讀至月")), QStringLiteral("04"));
+    ASSERT_TRUE(find<QPushButton>(QStringLiteral("確認執行讀取"))->isEnabled());
+
+    ui::Edit* e = find<ui::Edit>(QStringLiteral("項目"));
+    e->setFocus();
+    e->selectAll();
+    test::type(e, other);
+    find<QComboBox>(QStringLiteral("年別"))->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(e->text(), other);
+    for (const char* caption : {"確認執行讀取", "讀入預設", "刪除所列"})
+        EXPECT_FALSE(find<QPushButton>(QString::fromUtf8(caption))->isEnabled()) << caption;
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("讀至年"))->isEnabled());
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("讀至月"))->isEnabled());
+
+    prompt::Script script;
+    script.then(prompt::Answer::Ok).then(prompt::Answer::Ok);
+    click(QStringLiteral("確認執行讀取"));
+    EXPECT_TRUE(script.asked.isEmpty());
+    Table b3 = Table::open(root::table(QStringLiteral("dbf/b3")));
+    for (const char* no : {"00002", "00003"}) {
+        const auto r = findRow(b3, {QStringLiteral("11404"), QString::fromUtf8(no), other, ItemClass::Payable});
+        ASSERT_TRUE(r) << no;
+        EXPECT_EQ(b3.integer(*r, u"金額"), 800) << no;
+    }
+    EXPECT_FALSE(findRow(b3, {QStringLiteral("11404"), QStringLiteral("00001"), other, ItemClass::Payable}));
+}
+
 TEST_F(PayableScreen, AnItemNameInUseIsNotRemoved) {
     chooseMonthAndItem();
     listEveryone();
@@ -345,7 +389,9 @@ TEST_F(PayableScreen, MonthExportWritesTheWorkbookIntoTheRoot) {
     click(QStringLiteral("匯出本月資料"));
     EXPECT_TRUE(QFile::exists(root::file(QStringLiteral("非固定發.xls"))));
     if (launches.launches.isEmpty()) {
-        EXPECT_EQ(script.lastText(), QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"));
+        EXPECT_EQ(script.lastText(), QStringLiteral("指定月份「非固定應發資料」產出於 ") +
+                                         QDir::toNativeSeparators(root::file(QStringLiteral("非固定發.xls"))) + QStringLiteral("!!"))
+            << "the real path of the file";
     }
     test::shoot(screen.get(), QStringLiteral("xb2_month"));
     const bool folders = QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists();

@@ -151,7 +151,14 @@ std::optional<QString> decodeStrict(const QByteArray& bytes) {
     // A lead byte with nothing after it is not an error to a streaming decoder (it waits
     // for the rest), but here the bytes are all there is.
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (isLead(static_cast<unsigned char>(bytes[i]))) {
+        // 0x80 and 0xFF are no Big5 byte, though the decoder maps them to characters.
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x80 || b == 0xFF) return std::nullopt;
+        if (isLead(b)) {
+            if (i + 1 < bytes.size()) {
+                const unsigned char t = static_cast<unsigned char>(bytes[i + 1]);
+                if (t == 0x80 || t == 0xFF) return std::nullopt;
+            }
             if (i + 1 == bytes.size()) return std::nullopt;
             ++i;
         }

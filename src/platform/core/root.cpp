@@ -100,6 +100,18 @@ QString table(const QString& relative) {
     return file(r);
 }
 
+QString driveA() {
+    const QString set = qEnvironmentVariable("LORQ_DRIVE_A");
+    return set.isEmpty() ? file(QStringLiteral("a")) : QDir::cleanPath(set);
+}
+
+QString mapDriveA(const QString& p) {
+    if (p.size() < 2 || p[1] != u':' || (p[0] != u'a' && p[0] != u'A')) return p;
+    QString rest = p.mid(2);
+    while (rest.startsWith(u'\\') || rest.startsWith(u'/')) rest.remove(0, 1);
+    return driveA() + QLatin1Char('/') + rest;
+}
+
 QStringList folders() {
     return {QStringLiteral("dbf"),  QStringLiteral("sql"),  QStringLiteral("tax"),   QStringLiteral("bank"),
             QStringLiteral("paper"), QStringLiteral("html"), QStringLiteral("mail"), QStringLiteral("auto"),

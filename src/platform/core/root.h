@@ -19,6 +19,13 @@ QString table(const QString& relative);
 // Resolves a path's components case-insensitively under an existing folder.
 QString resolveIn(const QString& folder, const QString& relative);
 
+// The folder that stands for drive A wherever a file goes to or comes from "A:": the
+// installation setting LORQ_DRIVE_A, else the folder "a" under the root.
+QString driveA();
+// A path that begins with a drive letter A ("A:\\PAY", "a:pay") moved into that folder;
+// any other path unchanged.
+QString mapDriveA(const QString& path);
+
 // The folders of an installation.
 QStringList folders();
 

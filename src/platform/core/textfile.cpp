@@ -100,11 +100,13 @@ CsvReader::CsvReader(const QByteArray& bytes, const QString& name) : m_bytes(byt
 
 bool CsvReader::nextLine(QByteArray& line) {
     if (m_pos >= m_bytes.size()) return false;
-    qsizetype end = m_bytes.indexOf('\n', m_pos);
-    qsizetype stop = end < 0 ? m_bytes.size() : end;
+    // A line ends with CR LF, LF, or a lone CR (old spreadsheet exports).
+    qsizetype stop = m_pos;
+    while (stop < m_bytes.size() && m_bytes[stop] != '\n' && m_bytes[stop] != '\r') ++stop;
     line = m_bytes.mid(m_pos, stop - m_pos);
-    m_pos = end < 0 ? m_bytes.size() : end + 1;
-    if (line.endsWith('\r')) line.chop(1);
+    m_pos = stop;
+    if (m_pos < m_bytes.size() && m_bytes[m_pos] == '\r') ++m_pos;
+    if (m_pos < m_bytes.size() && m_bytes[m_pos] == '\n' && (m_pos == stop || m_bytes[m_pos - 1] == '\r')) ++m_pos;
     // The end-of-file mark of old DOS tools.
     if (m_pos >= m_bytes.size() && line.endsWith('\x1a')) line.chop(1);
     ++m_line;

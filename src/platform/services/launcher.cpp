@@ -69,6 +69,15 @@ bool openFile(const QString& file) {
     return openWithDesktop(argumentFor(file));
 }
 
+bool openText(const QString& file) {
+    if (file.isEmpty() || !QFileInfo::exists(file)) return false;
+    QString editor = qEnvironmentVariable("LORQ_TEXT_EDITOR").trimmed();
+#if defined(Q_OS_WIN)
+    if (editor.isEmpty()) editor = QStringLiteral("notepad.exe");
+#endif
+    return openWith(editor, file);
+}
+
 bool openUrl(const QString& url) {
     QUrl u(url.trimmed(), QUrl::StrictMode);
     if (!u.isValid() || u.host().isEmpty()) return false;

@@ -20,6 +20,10 @@ bool openWith(const QString& program, const QString& file);
 // Opens a file with the desktop's handler; false when the file does not exist or no
 // handler could start.
 bool openFile(const QString& file);
+// Opens a text file in the text editor: the program of the setting LORQ_TEXT_EDITOR (on
+// Windows notepad.exe when it is not set), else the desktop's handler. False when neither
+// starts, so that the caller can say where the file is.
+bool openText(const QString& file);
 // Opens a web address; only http and https are accepted.
 bool openUrl(const QString& url);
 // Starts a program with arguments, detached; false when the program does not exist.

@@ -2,6 +2,7 @@
 #include "platform/core/error.h"
 #include "platform/core/root.h"
 #include "platform/ui/prompts.h"
+#include "shell/application.h"
 #include "shell/after_login.h"
 #include "shell/main_screen.h"
 #include <QDir>
@@ -56,9 +57,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yanheng"));
-    QApplication::setApplicationDisplayName(QStringLiteral("晏衡"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    lorq::shell::setUpApplication(app);
 
     try {
         lorq::root::choose(QApplication::arguments());

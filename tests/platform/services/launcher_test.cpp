@@ -132,3 +132,27 @@ TEST_F(LauncherTest, StartedProgramReceivesArgumentsUnchanged) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("內容"));
 }
+
+// A text file goes to the text editor of the installation's setting, else to the desktop's
+// handler; without a recorder and with neither available, nothing starts and the caller
+// hears so.
+TEST_F(LauncherTest, TextFilesOpenInTheConfiguredEditorElseTheDesktopHandler) {
+    const QString f = makeFile(QStringLiteral("未讀.txt"));
+    const QByteArray before = qgetenv("LORQ_TEXT_EDITOR");
+    struct Case {
+        const char* setting;
+        const char* recorded;
+    };
+    for (const Case& c : {Case{"sh", "sh"}, Case{"", ""}, Case{"no-such-editor", ""}}) {
+        qputenv("LORQ_TEXT_EDITOR", c.setting);
+        Recorder rec;
+        ASSERT_TRUE(openText(f)) << c.setting;
+        ASSERT_EQ(rec.launches.size(), 1);
+        EXPECT_EQ(rec.launches[0].program, QString::fromUtf8(c.recorded)) << c.setting;
+        EXPECT_EQ(rec.launches[0].arguments, QStringList{QDir::toNativeSeparators(f)});
+    }
+    if (before.isNull()) qunsetenv("LORQ_TEXT_EDITOR");
+    else qputenv("LORQ_TEXT_EDITOR", before);
+    Recorder rec;
+    EXPECT_FALSE(openText(file(QStringLiteral("none.txt"))));
+}

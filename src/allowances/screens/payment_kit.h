@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/dbf/query.h"
+#include "platform/dbf/table.h"
+#include "platform/ui/grid.h"
+#include <QComboBox>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// What the payment screens of overtime, untaken leave and the education subsidy share: the
+// year and month pickers, the person list under `sql` with its grid pages, the prints and
+// the spreadsheet hand-over.
+namespace lorq::allowances {
+
+// The ROC years last year, this year and next year as digits; months "01" to "12".
+QStringList yearEntries();
+QStringList monthEntries();
+// A pick-only list with nothing chosen.
+QComboBox* pickList(const QString& name, const QStringList& entries, QWidget* parent);
+QString picked(const QComboBox* box);
+
+// The person list of a screen, kept in memory and written to its scratch table at each
+// change, and its grid pages: page i shows the persons from starts[i] up to the next start,
+// through the scratch table 名<i+1> with the columns the screen chose plus `rec`, the
+// person's index in the list.
+class PersonPages {
+public:
+    PersonPages(QList<ui::Grid*> grids, QString listTable, QStringList pageColumns);
+    void setStarts(const QList<int>& starts) { m_starts = starts; }
+    const QList<int>& starts() const { return m_starts; }
+
+    dbf::RowSet& persons() { return m_persons; }
+    const dbf::RowSet& persons() const { return m_persons; }
+    // Replaces the list (empty: an empty list of `fields`) and rebuilds the pages.
+    void setPersons(const dbf::RowSet& persons);
+    void clear(const QList<dbf::FieldDef>& fields);
+    // Writes the list to its scratch table and rebuilds every page.
+    void rebuild();
+    // Writes the list to its scratch table only.
+    void store() const;
+    // The person shown at a row of a page's table, -1 when none.
+    int personOf(int page, int tableRow) const;
+    // Closes the page tables (before the screen leaves).
+    void close();
+    ui::Grid* grid(int page) const { return m_grids.value(page); }
+    int pageCount() const { return int(m_grids.size()); }
+
+private:
+    QList<ui::Grid*> m_grids;
+    QString m_listTable;
+    QStringList m_columns;
+    QList<int> m_starts;
+    dbf::RowSet m_persons;
+};
+
+// Prints a layout over rows with the run values and the unit record, previewed or after the
+// printer dialog.
+void printRows(const QString& layout, const dbf::RowSet& rows, const dbf::Table& a1, bool preview, QWidget* parent);
+
+// The spreadsheet program of the unit record (a1.excel) started on the file when it exists;
+// otherwise the message is shown. Returns true when the program was started.
+bool openSpreadsheet(const dbf::Table& a1, const QString& file, const QString& message);
+
+// Whether the mail or the notice template folder of the installation exists.
+bool mailFoldersExist();
+
+// An OK / Cancel question with the question icon; true for OK.
+bool confirm(const QString& text);
+
+} // namespace lorq::allowances
