@@ -10,6 +10,7 @@
 #include "payroll/screens/xb8_screen.h"
 #include "bonus/screens/xc3_screen.h"
 #include "bonus/screens/xc4_screen.h"
+#include "bonus/screens/xc5_screen.h"
 #include "allowances/screens/xc1_screen.h"
 #include "platform/services/prompt.h"
 
@@ -52,7 +53,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A14", "年度未休假加班費", kOther, "XC2", {}},
         {"A15", "年度考績晉級作業", kOther, "XC3", make<bonus::Xc3Screen>()},
         {"A16", "年終工作獎金作業", kOther, "XC4", make<bonus::Xc4Screen>()},
-        {"A17", "年終退休者慰問金", kOther, "XC5", {}},
+        {"A17", "年終退休者慰問金", kOther, "XC5", make<bonus::Xc5Screen>()},
         {"A18", "教育補助費用作業", kOther, "XC6", {}},
         {"A21", "年度薪資調整作業", kOther, "XC8", {}},
         {"A24", "補充健保相關作業", kOther, "XD1", {}},
