@@ -4,7 +4,13 @@
 #include "master/standards.h"
 #include "payroll/fixed_pay_table.h"
 #include "platform/dbf/table.h"
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -109,6 +115,82 @@ void BM_ComputeMonthAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeMonthAlone)->Unit(benchmark::kMillisecond);
 
+double msOf(const std::function<void()>& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The month computation into a b4 that already holds 14 years of the same staff (the
+// month-exists probe scans all of them), against appending the same rows alone, alternated
+// in one process; and 5,000 b4 rows appended against a plain write of their bytes.
+void printRatios() {
+    const Inputs& in = inputs();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b4.dbf"));
+    const QList<dbf::FieldDef> fields = data::schema(u"b4").fields;
+    {
+        dbf::Table b4 = dbf::Table::create(path, fields);
+        FixedPayTable table(b4);
+        for (int y = 100; y < 114; ++y)
+            for (int m = 1; m <= 12; ++m) table.appendAll(computeMonth(in.u, in.a2, in.people, in.overrides, PayMonth{y, m}));
+    }
+    dbf::Table b4 = dbf::Table::open(path, dbf::OpenMode::Exclusive);
+    auto print = [](const char* what, double target, std::vector<double> r) {
+        std::sort(r.begin(), r.end());
+        std::printf("ratio %s %.2f (min %.2f, max %.2f, held to %.1f)\n", what, r[r.size() / 2], r.front(), r.back(),
+                    target);
+        std::fflush(stdout);
+    };
+    std::vector<double> month, append;
+    int next = 0;
+    for (int i = 0; i < 9; ++i) {
+        const PayMonth a{200 + next / 12, 1 + next % 12};
+        ++next;
+        const PayMonth b{200 + next / 12, 1 + next % 12};
+        ++next;
+        double work = msOf([&] { writeMonth(b4, in.u, in.a2, in.people, in.overrides, a); });
+        const QList<FixedPayRow> rows = computeMonth(in.u, in.a2, in.people, in.overrides, b);
+        double alone = msOf([&] { FixedPayTable(b4).appendAll(rows); });
+        if (i > 0) month.push_back(work / alone); // the first pair warms up
+    }
+    std::printf("b4 of %d rows, %d bytes a row\n", b4.rowCount(), int(b4.rawRecord(0).size()));
+    print("month-computation-into-14-years", 1.5, month);
+
+    const QList<FixedPayRow> rows = computeMonth(in.u, in.a2, in.people, in.overrides, PayMonth{114, 3});
+    const QString one = dir.filePath(QStringLiteral("one.dbf"));
+    QByteArray bytes;
+    {
+        dbf::Table t = dbf::Table::create(one, fields);
+        FixedPayTable(t).appendAll(rows);
+        t.close();
+        QFile f(one);
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+    }
+    for (int i = 0; i < 21; ++i) {
+        dbf::writeTable(one, fields, {});
+        double work = msOf([&] {
+            dbf::Table t = dbf::Table::open(one, dbf::OpenMode::Exclusive);
+            FixedPayTable(t).appendAll(rows);
+        });
+        double plain = msOf([&] {
+            QFile f(dir.filePath(QStringLiteral("plain.dbf")));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(bytes);
+        });
+        if (i > 0) append.push_back(work / plain);
+    }
+    print("append-5000-b4-rows", 3, append);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

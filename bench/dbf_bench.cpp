@@ -1,7 +1,13 @@
-// The table store against plain reading and writing of the same bytes, on a table shaped
-// like a year of monthly fixed-pay rows (60,000 rows). Also times python3-dbfread on the
-// same file, once, for comparison.
+// The table store against plain reading and writing of the same bytes, on tables shaped
+// like a year of monthly fixed-pay rows (6,000 to 600,000 rows): one-month scans, batched
+// appends, and the peak memory of a scan. Also times python3-dbfread on the same file, once,
+// for comparison.
 #include "platform/dbf/query.h"
+#include "platform/dbf/scan.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
+#include <vector>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,45 +120,116 @@ BENCHMARK(BM_ReadPlainBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePlainBytes)->Unit(benchmark::kMillisecond);
 
-template <typename F>
-double msPerRun(F f, int runs) {
-    f(); // warm the page cache and the allocator first
+double msOf(const std::function<void()>& f) {
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < runs; ++i) f();
-    return double(t.nsecsElapsed()) / 1e6 / runs;
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The ratios the store is held to: a scan costs no more than three times a plain read.
+// Runs the measured work and its plain counterpart alternately (after one warm-up run of
+// each) and prints the ratios of the pairs: median, minimum and maximum, on one line.
+void ratio(const char* what, double target, int runs, const std::function<void()>& work,
+           const std::function<void()>& plain, const std::function<void()>& prepare = [] {}) {
+    prepare();
+    work();
+    plain();
+    std::vector<double> r;
+    double workMs = 0, plainMs = 0;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        double a = msOf(work), b = msOf(plain);
+        workMs += a;
+        plainMs += b;
+        r.push_back(a / b);
+    }
+    std::sort(r.begin(), r.end());
+    std::printf("%s: %.2f ms against %.2f ms a run\n", what, workMs / runs, plainMs / runs);
+    std::printf("ratio %s %.2f (min %.2f, max %.2f, held to %.1f)\n", what, r[r.size() / 2], r.front(), r.back(), target);
+    std::fflush(stdout);
+}
+
+// A 12-month table of the pay shape, `rows` rows in all.
+QString monthsTable(int rows) {
+    QString path = dir().filePath(QStringLiteral("months%1.dbf").arg(rows));
+    if (QFileInfo::exists(path)) return path;
+    QList<QList<Value>> all;
+    const int perMonth = rows / 12;
+    all.reserve(rows);
+    for (int m = 0; m < 12; ++m)
+        for (int r = 0; r < perMonth; ++r) {
+            QList<Value> row{QStringLiteral("114%1").arg(m + 1, 2, 10, QChar(u'0')),
+                             QStringLiteral("%1").arg(r, 5, 10, QChar(u'0')), QStringLiteral("王小明")};
+            for (int i = 0; i < 30; ++i) row.append(Decimal(r * 7 + i));
+            row.append(Decimal::fromString(u"15.5"));
+            row.append(QString());
+            all.append(std::move(row));
+        }
+    writeTable(path, payFields(), all);
+    return path;
+}
+
+Decimal scanMonth(const QString& path) {
+    Scan scan(path);
+    const int amount = scan.fieldIndex(u"金額7");
+    Decimal sum;
+    scan.where(u"年月", u"11407").each([&](const Scan::Row& r) {
+        sum += r.number(amount);
+        return true;
+    });
+    return sum;
+}
+
+void readPlain(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    long sum = 0;
+    qint64 n;
+    while ((n = f.read(chunk.data(), chunk.size())) > 0)
+        for (qint64 i = 0; i < n; i += 64) sum += chunk[i];
+    benchmark::DoNotOptimize(sum);
+}
+
+// The ratios the store is held to.
 void printRatios() {
-    QString path = tablePath();
-    double scan = msPerRun([&] {
-        Table t = Table::open(path);
-        int month = t.fieldIndex(u"年月"), amount = t.fieldIndex(u"金額7");
-        Decimal sum;
-        for (int r : t.visibleRows())
-            if (asText(t.value(r, month)) == QLatin1String("11401")) sum += asNumber(t.value(r, amount));
-        benchmark::DoNotOptimize(sum);
-    }, 20);
-    double plain = msPerRun([&] {
-        QFile f(path);
+    for (int rows : {6000, 60000, 600000}) {
+        QString path = monthsTable(rows);
+        QByteArray what = QStringLiteral("scan-one-month-of-%1-rows").arg(rows).toLatin1();
+        ratio(what.constData(), 2, rows >= 600000 ? 7 : 21, [&] { benchmark::DoNotOptimize(scanMonth(path)); },
+              [&] { readPlain(path); });
+    }
+    // 5,000 rows appended in one batch against a plain write of the bytes they make.
+    QList<QList<Value>> rows = payRows().mid(0, 5000);
+    QString a = dir().filePath(QStringLiteral("append.dbf"));
+    QString plainPath = dir().filePath(QStringLiteral("append-plain.dbf"));
+    QByteArray bytes;
+    {
+        writeTable(a, payFields(), rows);
+        QFile f(a);
         f.open(QIODevice::ReadOnly);
-        QByteArray b = f.readAll();
-        benchmark::DoNotOptimize(b.data());
-    }, 20);
-    auto rows = payRows();
-    QString w = dir().filePath(QStringLiteral("r.dbf"));
-    double write = msPerRun([&] { writeTable(w, payFields(), rows); }, 3);
-    QFile in(path);
-    in.open(QIODevice::ReadOnly);
-    QByteArray bytes = in.readAll();
-    double plainWrite = msPerRun([&] {
-        QFile f(w);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-    }, 20);
-    std::printf("scan %.2f ms / plain read %.2f ms = %.2f (held to 3)\n", scan, plain, scan / plain);
-    std::printf("write %.2f ms / plain write %.2f ms = %.2f\n", write, plainWrite, write / plainWrite);
+        bytes = f.readAll();
+    }
+    ratio("append-5000-rows", 3, 21,
+          [&] {
+              Table t = Table::open(a, OpenMode::Exclusive);
+              QStringList names;
+              for (const auto& f : payFields()) names.append(f.name);
+              const QList<int> fields = t.fieldIndexes(names);
+              Table::Batch batch(t);
+              for (const auto& r : rows) batch.append(fields, r);
+              batch.commit();
+          },
+          [&] {
+              QFile f(plainPath);
+              f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+              f.write(bytes);
+          },
+          [&] { writeTable(a, payFields(), {}); });
+    // Peak memory of the largest scan, measured in a process of its own.
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scan-peak"), monthsTable(600000)});
+    if (p.waitForFinished(600000)) std::printf("%s", p.readAllStandardOutput().constData());
 }
 
 // Prints what python3-dbfread takes to read the same table.
@@ -172,6 +249,21 @@ void dbfreadOnce() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--scan-peak") {
+        auto peak = [] {
+            QFile f(QStringLiteral("/proc/self/status"));
+            f.open(QIODevice::ReadOnly);
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:")) return line.mid(6).trimmed();
+            return QByteArray("?");
+        };
+        QByteArray before = peak();
+        scanMonth(QString::fromLocal8Bit(argv[2]));
+        QFileInfo fi(QString::fromLocal8Bit(argv[2]));
+        std::printf("peak memory of the one-month scan of a %.0f MB table: %s (%s before the scan)\n",
+                    double(fi.size()) / 1e6, peak().constData(), before.constData());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printRatios();

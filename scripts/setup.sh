@@ -11,6 +11,7 @@ PKGS=(
   python3 python3-dbfread python3-dbf shapelib python3-xlrd python3-aiosmtpd
   poppler-utils libreoffice-calc-nogui unzip openssl
   xvfb xauth
+  qt6-translations-l10n xdg-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do

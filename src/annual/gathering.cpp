@@ -19,13 +19,25 @@ namespace {
 QString trim(QStringView s) { return text::trim(s); }
 Decimal num(const RowSet& s, int r, const char* f) { return s.number(r, QString::fromUtf8(f)); }
 
+// Field access by a position looked up once: a year of 5,000 staff reads each field
+// hundreds of thousands of times.
+class Col {
+public:
+    Col(const RowSet& s, const char* name) : m_at(s.fieldIndex(QString::fromUtf8(name))) {}
+    Decimal num(const RowSet& s, int r) const { return m_at < 0 ? Decimal() : dbf::asNumber(s.row(r).value(m_at)); }
+    QString text(const RowSet& s, int r) const { return m_at < 0 ? QString() : dbf::asText(s.row(r).value(m_at)); }
+    QString trimmed(const RowSet& s, int r) const { return text::trim(text(s, r)); }
+
+private:
+    int m_at;
+};
+
 // A month-keyed row belongs to the year when its key begins with the year text; standing
 // rows (no key) belong to no year.
 bool inYear(const RowSet& s, int r, const QString& year) {
     const QString key = s.text(r, u"年月");
     return !trim(key).isEmpty() && text::beginsWith(key, year);
 }
-QString monthOf(const RowSet& s, int r) { return trim(s.text(r, u"年月")).right(2); }
 
 constexpr int kItemWidth = 16;
 constexpr int kLineAmountWidth = 7;
@@ -97,6 +109,7 @@ QList<FieldDef> lineFields(bool withFormat) {
 
 RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& opt, QSet<QString>* businessStaff) {
     const QString year = trim(opt.year);
+    const QString person = trim(opt.person);
     const bool withFormat = !opt.notice;
     RowSet lines(lineFields(withFormat));
     // The notice of one person deducts the year-110 contributions only where the unit says
@@ -104,25 +117,42 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
     const bool deductContributions = year == kContributionYear && (!opt.notice || sw.fundRule);
     const QString salary = QStringLiteral("50");
 
-    const auto mine = [&](const RowSet& s, int r) {
-        return opt.person.isEmpty() || trim(s.text(r, u"no")) == trim(opt.person);
+    // The keys every ledger shares.
+    struct Keys {
+        Col no, key, yr;
+        Keys(const RowSet& s) : no(s, "no"), key(s, "年月"), yr(s, "年") {}
     };
-    const auto add = [&](const RowSet& s, int r, const QString& item, const Decimal& taxable, const Decimal& tax,
-                         const QString& remark, const Decimal& contribution, const QString& format) {
-        QList<Value> line{s.text(r, u"no"), big5::cut(item, kItemWidth), taxable.roundHalfAway(0), tax, remark,
-                          contribution};
+    const auto mine = [&](const RowSet& s, const Keys& k, int r) { return person.isEmpty() || k.no.trimmed(s, r) == person; };
+    // A month-keyed row belongs to the year when its key begins with the year text; standing
+    // rows (no key) belong to no year.
+    const auto monthly = [&](const RowSet& s, const Keys& k, int r) {
+        const QString key = k.key.text(s, r);
+        return !trim(key).isEmpty() && text::beginsWith(key, year) && mine(s, k, r);
+    };
+    const auto yearly = [&](const RowSet& s, const Keys& k, int r) { return k.yr.trimmed(s, r) == year && mine(s, k, r); };
+    const auto mm = [](const RowSet& s, const Keys& k, int r) { return k.key.trimmed(s, r).right(2); };
+    const auto add = [&](const RowSet& s, const Keys& k, int r, const QString& item, const Decimal& taxable,
+                         const Decimal& tax, const QString& remark, const Decimal& contribution, const QString& format) {
+        // Eight characters always fit the sixteen bytes; only a longer text needs cutting.
+        QList<Value> line{k.no.text(s, r), item.size() <= kItemWidth / 2 ? item : big5::cut(item, kItemWidth),
+                          taxable.roundHalfAway(0), tax, remark, contribution};
         if (withFormat) line << format;
         lines.append(line);
     };
 
     // 1. Fixed income of each month.
-    for (int r = 0; r < src.b4.size(); ++r) {
-        if (!inYear(src.b4, r, year) || !mine(src.b4, r)) continue;
-        const Decimal income = num(src.b4, r, "所得"), tax = num(src.b4, r, "稅");
-        if ((income + tax).isZero()) continue;
-        const Decimal own = num(src.b4, r, "自提勞退") + num(src.b4, r, "退自");
-        add(src.b4, r, monthOf(src.b4, r) + QStringLiteral("月固定所得"), deductContributions ? income - own : income, tax,
-            src.b4.text(r, u"註"), own, salary);
+    {
+        const RowSet& t = src.b4;
+        const Keys k(t);
+        const Col income(t, "所得"), tax(t, "稅"), voluntary(t, "自提勞退"), own(t, "退自"), remark(t, "註");
+        for (int r = 0; r < t.size(); ++r) {
+            if (!monthly(t, k, r)) continue;
+            const Decimal i = income.num(t, r), x = tax.num(t, r);
+            if ((i + x).isZero()) continue;
+            const Decimal o = voluntary.num(t, r) + own.num(t, r);
+            add(t, k, r, mm(t, k, r) + QStringLiteral("月固定所得"), deductContributions ? i - o : i, x, remark.text(t, r), o,
+                salary);
+        }
     }
     // 2. Non-fixed items of every class; the back-pay lines among them are remembered for step 9.
     struct BackPay {
@@ -130,76 +160,97 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         QString no, month;
     };
     QList<BackPay> backPay;
-    for (int r = 0; r < src.b3.size(); ++r) {
-        if (!inYear(src.b3, r, year) || !mine(src.b3, r)) continue;
-        const Decimal taxable = num(src.b3, r, "應稅");
-        if (taxable.isZero()) continue;
-        QString format = trim(src.b3.text(r, u"格式"));
-        if (format.isEmpty()) format = salary;
-        const QString item = src.b3.text(r, u"項");
-        const QString bm = backPayMonth(item);
-        if (!bm.isEmpty()) backPay.append({lines.size(), trim(src.b3.text(r, u"no")), bm});
-        add(src.b3, r, monthOf(src.b3, r) + QStringLiteral("月") + trim(item), taxable, num(src.b3, r, "稅"), {}, {},
-            format);
-        if (businessStaff && (format == u"9A" || format == u"9B")) businessStaff->insert(trim(src.b3.text(r, u"no")));
+    {
+        const RowSet& t = src.b3;
+        const Keys k(t);
+        const Col taxable(t, "應稅"), tax(t, "稅"), fmt(t, "格式"), item(t, "項");
+        for (int r = 0; r < t.size(); ++r) {
+            if (!monthly(t, k, r)) continue;
+            const Decimal v = taxable.num(t, r);
+            if (v.isZero()) continue;
+            QString format = fmt.trimmed(t, r);
+            if (format.isEmpty()) format = salary;
+            const QString name = item.text(t, r);
+            const QString bm = backPayMonth(name);
+            if (!bm.isEmpty()) backPay.append({lines.size(), k.no.trimmed(t, r), bm});
+            add(t, k, r, mm(t, k, r) + QStringLiteral("月") + trim(name), v, tax.num(t, r), {}, {}, format);
+            if (businessStaff && (format == u"9A" || format == u"9B")) businessStaff->insert(k.no.trimmed(t, r));
+        }
     }
     // 3. Hourly overtime, when the unit taxes it.
-    if (sw.overtime)
-        for (int r = 0; r < src.c3.size(); ++r) {
-            if (!inYear(src.c3, r, year) || !mine(src.c3, r)) continue;
-            const Decimal taxable = num(src.c3, r, "應稅");
-            if (!taxable.isZero())
-                add(src.c3, r, monthOf(src.c3, r) + QStringLiteral("月加班費"), taxable, {}, {}, {}, salary);
-        }
+    if (sw.overtime) {
+        const RowSet& t = src.c3;
+        const Keys k(t);
+        const Col taxable(t, "應稅");
+        for (int r = 0; r < t.size(); ++r)
+            if (monthly(t, k, r) && !taxable.num(t, r).isZero())
+                add(t, k, r, mm(t, k, r) + QStringLiteral("月加班費"), taxable.num(t, r), {}, {}, {}, salary);
+    }
     // 4. Assessment awards, with the pension difference that goes with a promotion.
-    for (int r = 0; r < src.c6.size(); ++r) {
-        if (!inYear(src.c6, r, year) || !mine(src.c6, r)) continue;
-        const Decimal taxable = num(src.c6, r, "應稅_金") + num(src.c6, r, "應稅_晉");
-        if (taxable.isZero()) continue;
-        const Decimal diff = (num(src.c6, r, "後_撫自") - num(src.c6, r, "前_撫自")) * num(src.c6, r, "月_退");
-        add(src.c6, r, monthOf(src.c6, r) + QStringLiteral("月考績獎金"), deductContributions ? taxable - diff : taxable,
-            num(src.c6, r, "稅"), {}, diff, salary);
+    {
+        const RowSet& t = src.c6;
+        const Keys k(t);
+        const Col bonus(t, "應稅_金"), promotion(t, "應稅_晉"), tax(t, "稅"), before(t, "前_撫自"), after(t, "後_撫自"),
+            months(t, "月_退");
+        for (int r = 0; r < t.size(); ++r) {
+            if (!monthly(t, k, r)) continue;
+            const Decimal taxable = bonus.num(t, r) + promotion.num(t, r);
+            if (taxable.isZero()) continue;
+            const Decimal diff = (after.num(t, r) - before.num(t, r)) * months.num(t, r);
+            add(t, k, r, mm(t, k, r) + QStringLiteral("月考績獎金"), deductContributions ? taxable - diff : taxable,
+                tax.num(t, r), {}, diff, salary);
+        }
     }
     // 5. Year-end bonus.
-    for (int r = 0; r < src.c4.size(); ++r) {
-        if (trim(src.c4.text(r, u"年")) != year || !mine(src.c4, r)) continue;
-        const Decimal taxable = num(src.c4, r, "應稅");
-        if (taxable.isZero()) continue;
-        const QString item = opt.notice ? QStringLiteral("年終工作獎金")
-                                        : trim(src.c4.text(r, u"年月")) + QStringLiteral("月年終工作獎金");
-        add(src.c4, r, item, taxable, num(src.c4, r, "稅"), {}, {}, salary);
+    {
+        const RowSet& t = src.c4;
+        const Keys k(t);
+        const Col taxable(t, "應稅"), tax(t, "稅");
+        for (int r = 0; r < t.size(); ++r) {
+            if (!yearly(t, k, r) || taxable.num(t, r).isZero()) continue;
+            const QString item = opt.notice ? QStringLiteral("年終工作獎金") : k.key.trimmed(t, r) + QStringLiteral("月年終工作獎金");
+            add(t, k, r, item, taxable.num(t, r), tax.num(t, r), {}, {}, salary);
+        }
     }
     // 6. Retirees' consolation, when the unit taxes it.
-    if (sw.consolation)
-        for (int r = 0; r < src.c8.size(); ++r) {
-            if (trim(src.c8.text(r, u"年")) != year || !mine(src.c8, r)) continue;
-            const Decimal taxable = num(src.c8, r, "應稅");
-            if (!taxable.isZero())
-                add(src.c8, r, QStringLiteral("年終慰問金"), taxable, num(src.c8, r, "稅"), {}, {}, salary);
-        }
+    if (sw.consolation) {
+        const RowSet& t = src.c8;
+        const Keys k(t);
+        const Col taxable(t, "應稅"), tax(t, "稅");
+        for (int r = 0; r < t.size(); ++r)
+            if (yearly(t, k, r) && !taxable.num(t, r).isZero())
+                add(t, k, r, QStringLiteral("年終慰問金"), taxable.num(t, r), tax.num(t, r), {}, {}, salary);
+    }
     // 7. Untaken leave.
-    for (int r = 0; r < src.c5.size(); ++r) {
-        if (!inYear(src.c5, r, year) || !mine(src.c5, r)) continue;
-        const Decimal taxable = num(src.c5, r, "應稅");
-        if (taxable.isZero()) continue;
-        add(src.c5, r, monthOf(src.c5, r) + (opt.notice ? QStringLiteral("月未休假加班費") : QStringLiteral("月未休假")),
-            taxable, {}, {}, {}, salary);
+    {
+        const RowSet& t = src.c5;
+        const Keys k(t);
+        const Col taxable(t, "應稅");
+        for (int r = 0; r < t.size(); ++r)
+            if (monthly(t, k, r) && !taxable.num(t, r).isZero())
+                add(t, k, r, mm(t, k, r) + (opt.notice ? QStringLiteral("月未休假加班費") : QStringLiteral("月未休假")),
+                    taxable.num(t, r), {}, {}, {}, salary);
     }
     // 8. Education subsidy.
-    for (int r = 0; r < src.c7.size(); ++r) {
-        if (!inYear(src.c7, r, year) || !mine(src.c7, r)) continue;
-        const Decimal taxable = num(src.c7, r, "應稅"), tax = num(src.c7, r, "稅");
-        if ((taxable + tax).isZero()) continue;
-        add(src.c7, r, monthOf(src.c7, r) + QStringLiteral("月教育補助費"), taxable, tax, {}, {}, salary);
+    {
+        const RowSet& t = src.c7;
+        const Keys k(t);
+        const Col taxable(t, "應稅"), tax(t, "稅");
+        for (int r = 0; r < t.size(); ++r)
+            if (monthly(t, k, r) && !(taxable.num(t, r) + tax.num(t, r)).isZero())
+                add(t, k, r, mm(t, k, r) + QStringLiteral("月教育補助費"), taxable.num(t, r), tax.num(t, r), {}, {}, salary);
     }
     // 9. The back pay of January and February carries the self contribution of its difference row.
     if (!backPay.isEmpty()) {
-        const int own = lines.fieldIndex(u"退自");
-        for (int r = 0; r < src.c9.size(); ++r) {
-            if (!inYear(src.c9, r, year) || num(src.c9, r, "所得").isZero()) continue;
-            const QString no = trim(src.c9.text(r, u"no")), key = trim(src.c9.text(r, u"年月"));
+        const RowSet& t = src.c9;
+        const Keys k(t);
+        const Col income(t, "所得"), own(t, "退自");
+        const int at = lines.fieldIndex(u"退自");
+        for (int r = 0; r < t.size(); ++r) {
+            if (!monthly(t, k, r) || income.num(t, r).isZero()) continue;
+            const QString no = k.no.trimmed(t, r), key = k.key.trimmed(t, r);
             for (const BackPay& b : backPay)
-                if (b.no == no && year + b.month == key) lines.row(b.line)[own] = num(src.c9, r, "退自");
+                if (b.no == no && year + b.month == key) lines.row(b.line)[at] = own.num(t, r);
         }
     }
     return lines;

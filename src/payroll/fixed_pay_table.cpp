@@ -1,5 +1,6 @@
 #include "payroll/fixed_pay_table.h"
 #include "platform/core/error.h"
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 
 namespace lorq::payroll {
@@ -9,44 +10,59 @@ namespace {
 const QString kMonthField = QStringLiteral("年月");
 const QString kNoField = QStringLiteral("no");
 
-// Refuses a row whose number does not fit its field, naming the person and the field.
-void checkFits(const dbf::Table& b4, const FixedPayRow& row) {
-    for (const auto& [name, value] : row.values()) {
-        const Decimal* number = std::get_if<Decimal>(&value);
-        if (!number) continue;
+// The fields of the row's values, resolved once for all the rows of a month (every row
+// lists the same fields in the same order).
+struct RowFields {
+    QStringList names;
+    QList<int> indexes;
+};
+
+RowFields rowFields(const dbf::Table& b4, const FixedPayRow& sample) {
+    RowFields out;
+    for (const auto& v : sample.values()) out.names.append(v.first);
+    for (const QString& name : out.names) {
         const int i = b4.fieldIndex(name);
         if (i < 0) throw Error(QStringLiteral("資料表 %1 沒有欄位 %2").arg(b4.name(), name));
-        const dbf::FieldDef& def = b4.field(i);
+        out.indexes.append(i);
+    }
+    return out;
+}
+
+// Refuses a row whose number does not fit its field, naming the person and the field.
+void checkFits(const dbf::Table& b4, const RowFields& fields, const FixedPayRow& row,
+               const QList<std::pair<QString, dbf::Value>>& values) {
+    for (int k = 0; k < values.size(); ++k) {
+        const Decimal* number = std::get_if<Decimal>(&values[k].second);
+        if (!number) continue;
+        const dbf::FieldDef& def = b4.field(fields.indexes[k]);
         if (!def.isNumber() || def.type != dbf::FieldType::Numeric) continue;
         if (number->toString(def.decimals).size() > def.width)
             throw Error(QStringLiteral("資料表 %1 的欄位 %2 容不下 %3（年月 %4，編號 %5），未寫入任何資料")
-                            .arg(b4.name(), name, number->toString(), row.年月, row.no));
+                            .arg(b4.name(), values[k].first, number->toString(), row.年月, row.no));
     }
+}
+
+void checkFits(const dbf::Table& b4, const FixedPayRow& row) {
+    checkFits(b4, rowFields(b4, row), row, row.values());
 }
 
 } // namespace
 
 int FixedPayTable::find(QStringView monthKey, QStringView no) const {
-    const QString key = monthKey.trimmed().toString();
-    const QString person = no.trimmed().toString();
-    for (int row : m_table.visibleRows())
-        if (m_table.trimmed(row, kMonthField) == key && m_table.trimmed(row, kNoField) == person) return row;
-    return -1;
+    int found = -1;
+    dbf::Scan(m_table).where(kMonthField, monthKey).where(kNoField, no).each([&](const dbf::Scan::Row& r) {
+        found = r.index();
+        return false;
+    });
+    return found;
 }
 
 bool FixedPayTable::hasMonth(QStringView monthKey) const {
-    const QString key = monthKey.trimmed().toString();
-    for (int row : m_table.visibleRows())
-        if (m_table.trimmed(row, kMonthField) == key) return true;
-    return false;
+    return dbf::Scan(m_table).where(kMonthField, monthKey).any();
 }
 
 QList<int> FixedPayTable::monthRows(QStringView monthKey) const {
-    const QString key = monthKey.trimmed().toString();
-    QList<int> rows;
-    for (int row : m_table.visibleRows())
-        if (m_table.trimmed(row, kMonthField) == key) rows.append(row);
-    return rows;
+    return dbf::Scan(m_table).where(kMonthField, monthKey).rows();
 }
 
 FixedPayRow FixedPayTable::read(int row) const { return FixedPayRow::fromTable(m_table, row); }
@@ -57,17 +73,26 @@ int FixedPayTable::append(const FixedPayRow& row) {
 }
 
 void FixedPayTable::appendAll(const QList<FixedPayRow>& rows) {
-    for (const auto& r : rows) checkFits(m_table, r);
-    QList<int> written;
-    written.reserve(rows.size());
-    try {
-        for (const auto& r : rows) written.append(m_table.append(r.values()));
-    } catch (...) {
-        // Take back what was written, so that no month is left half computed.
-        for (int row : written) m_table.markDeleted(row);
-        if (m_table.isExclusive()) m_table.pack();
-        throw;
+    if (rows.isEmpty()) return;
+    const RowFields fields = rowFields(m_table, rows.first());
+    QList<QList<dbf::Value>> values;
+    values.reserve(rows.size());
+    for (const auto& r : rows) {
+        const auto named = r.values();
+        bool same = named.size() == fields.names.size();
+        for (int k = 0; same && k < named.size(); ++k) same = named[k].first == fields.names[k];
+        if (!same) throw Error(QStringLiteral("資料表 %1 的寫入欄位不一致，未寫入任何資料").arg(m_table.name()));
+        checkFits(m_table, fields, r, named);
+        QList<dbf::Value> v;
+        v.reserve(named.size());
+        for (const auto& n : named) v.append(n.second);
+        values.append(std::move(v));
     }
+    // One batch: either the whole month is stored or none of it, even if the program is
+    // killed or the disk fills on the way.
+    dbf::Table::Batch batch(m_table);
+    for (const auto& v : values) batch.append(fields.indexes, v);
+    batch.commit();
 }
 
 void FixedPayTable::writeTax(int row, const FixedPayRow& values) {
@@ -79,20 +104,12 @@ void FixedPayTable::writeTax(int row, const FixedPayRow& values) {
 void FixedPayTable::removeMonth(QStringView monthKey) {
     const QList<int> rows = monthRows(monthKey);
     if (rows.isEmpty()) return;
-    for (int row : rows) m_table.markDeleted(row);
-    m_table.pack();
+    m_table.deleteRows(rows);
 }
 
 void FixedPayTable::removePerson(QStringView monthKey, QStringView no) {
-    const QString key = monthKey.trimmed().toString();
-    const QString person = no.trimmed().toString();
-    bool any = false;
-    for (int row : m_table.visibleRows())
-        if (m_table.trimmed(row, kMonthField) == key && m_table.trimmed(row, kNoField) == person) {
-            m_table.markDeleted(row);
-            any = true;
-        }
-    if (any) m_table.pack();
+    const QList<int> rows = dbf::Scan(m_table).where(kMonthField, monthKey).where(kNoField, no).rows();
+    if (!rows.isEmpty()) m_table.deleteRows(rows);
 }
 
 bool takenByMonthComputation(const StaffRecord& s) {

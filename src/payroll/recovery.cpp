@@ -13,8 +13,33 @@ const QString kNo = QStringLiteral("no");
 const QString kName = QStringLiteral("姓名");
 const QString kClass = QStringLiteral("支薪");
 const QString kPaid = QStringLiteral("原");
+// The recovery row has no fields for the previous-standard parts of the paid amounts; the
+// template's three spare text fields keep them, in the order of previousStandardParts().
+const QStringList kPreviousFields = {QStringLiteral("備用1"), QStringLiteral("備用2"), QStringLiteral("備用3")};
 
 QString paidField(const QString& field) { return kPaid + field; }
+
+bool previousApart(const dbf::Table& a1) {
+    const QList<int> rows = a1.visibleRows();
+    return !rows.isEmpty() && a1.number(rows.first(), u"上") == Decimal(1);
+}
+
+// The fixed-pay amounts of an item with a previous-standard part, paid minus reclaimed:
+// the previous part lowered in the item's proportion, the current part the rest, so that
+// the two add up to the net exactly.
+std::pair<int64_t, int64_t> loweredParts(int64_t paid, int64_t previous, int64_t reclaimed) {
+    if (previous == 0 || paid == 0) return {paid - reclaimed, previous};
+    const int64_t previousReclaimed =
+        store((Decimal(previous) * Decimal(reclaimed)).divided(Decimal(paid), 16));
+    const int64_t previousNet = previous - previousReclaimed;
+    return {paid - reclaimed - previousNet, previousNet};
+}
+
+QString previousFieldOf(const QString& item) {
+    for (const auto& [i, field] : previousStandardParts())
+        if (i == item) return field;
+    return QString();
+}
 
 // The first visible staff record of a number (trimmed), -1 when none.
 int staffRow(const dbf::Table& b1, QStringView no) {
@@ -64,6 +89,13 @@ const RecoveryItem* findRecoveryItem(QStringView field) {
     for (const RecoveryItem& i : recoveryItems())
         if (i.field == field) return &i;
     return nullptr;
+}
+
+const QList<std::pair<QString, QString>>& previousStandardParts() {
+    static const QList<std::pair<QString, QString>> parts = {{QStringLiteral("月支"), QStringLiteral("原月支薪額")},
+                                                             {QStringLiteral("專業"), QStringLiteral("原專業加給")},
+                                                             {QStringLiteral("主管"), QStringLiteral("原主管加給")}};
+    return parts;
 }
 
 QHash<QString, int64_t> paidFromFixedPay(const FixedPayRow& row, bool employerShown) {
@@ -130,11 +162,23 @@ Recovery RecoveryWork::load(QStringView monthKey, QStringView no) const {
             r.paid.insert(i.field, m_b5.integer(row, paidField(i.field)));
             r.reclaimed.insert(i.field, m_b5.integer(row, i.field));
         }
+        for (int k = 0; k < kPreviousFields.size(); ++k) {
+            const int64_t part = m_b5.trimmed(row, kPreviousFields[k]).toLongLong();
+            if (part != 0) r.previous.insert(previousStandardParts()[k].first, part);
+        }
         return r;
     }
     const int fixed = FixedPayTable(m_b4).find(monthKey, no);
     const FixedPayRow source = fixed >= 0 ? FixedPayTable(m_b4).read(fixed) : FixedPayRow();
     r.paid = paidFromFixedPay(source, employerShown(m_a1));
+    if (previousApart(m_a1)) {
+        for (const auto& [item, field] : previousStandardParts()) {
+            const int64_t part = source.amount(field);
+            if (part == 0) continue;
+            r.paid[item] += part;
+            r.previous.insert(item, part);
+        }
+    }
     for (const RecoveryItem& i : recoveryItems()) r.reclaimed.insert(i.field, 0);
     return r;
 }
@@ -147,10 +191,22 @@ void RecoveryWork::confirm(QStringView monthKey, QStringView no, const Recovery&
         values.append({paidField(i.field), Decimal(r.paidOf(i.field))});
         values.append({i.field, Decimal(r.reclaimedOf(i.field))});
     }
+    for (int k = 0; k < kPreviousFields.size(); ++k) {
+        const int64_t part = r.previous.value(previousStandardParts()[k].first);
+        values.append({kPreviousFields[k], part == 0 ? QString() : QString::number(part)});
+    }
     QList<std::pair<QString, dbf::Value>> lowered;
-    for (const RecoveryItem& i : recoveryItems())
-        if (i.lowers && (!i.employer || employer))
+    for (const RecoveryItem& i : recoveryItems()) {
+        if (!i.lowers || (i.employer && !employer)) continue;
+        const QString previousField = previousFieldOf(i.field);
+        if (previousField.isEmpty() || !r.previous.contains(i.field)) {
             lowered.append({i.fixedField, Decimal(r.paidOf(i.field) - r.reclaimedOf(i.field))});
+            continue;
+        }
+        const auto [current, previous] = loweredParts(r.paidOf(i.field), r.previous.value(i.field), r.reclaimedOf(i.field));
+        lowered.append({i.fixedField, Decimal(current)});
+        lowered.append({previousField, Decimal(previous)});
+    }
     const int fixed = FixedPayTable(m_b4).find(monthKey, no);
 
     // The fixed-pay row first, so that a refusal of the recovery row can put it back: the
@@ -194,8 +250,16 @@ void RecoveryWork::cancel(QStringView monthKey, QStringView no, const Recovery& 
     const int fixed = FixedPayTable(m_b4).find(monthKey, no);
     if (fixed < 0) return;
     QList<std::pair<QString, dbf::Value>> restored;
-    for (const RecoveryItem& i : recoveryItems())
-        if (i.lowers && (!i.employer || employer)) restored.append({i.fixedField, Decimal(r.paidOf(i.field))});
+    for (const RecoveryItem& i : recoveryItems()) {
+        if (!i.lowers || (i.employer && !employer)) continue;
+        const QString previousField = previousFieldOf(i.field);
+        if (previousField.isEmpty() || !r.previous.contains(i.field)) {
+            restored.append({i.fixedField, Decimal(r.paidOf(i.field))});
+            continue;
+        }
+        restored.append({i.fixedField, Decimal(r.paidOf(i.field) - r.previous.value(i.field))});
+        restored.append({previousField, Decimal(r.previous.value(i.field))});
+    }
     m_b4.setValues(fixed, restored);
 }
 

@@ -49,6 +49,12 @@ struct Recovery {
     Decimal ratio;      // 比
     QHash<QString, int64_t> paid;      // by the item's field (without 原)
     QHash<QString, int64_t> reclaimed; // by the item's field
+    // In a unit that shows last year's standard apart (a1.上 = 1) the paid base pay and
+    // professional and supervisory allowances include their previous-standard parts
+    // (b4.原月支薪額, 原專業加給, 原主管加給); these are those parts, by the item's field
+    // (月支, 專業, 主管), empty elsewhere. Confirmation lowers both parts in the same
+    // proportion and cancellation gives each its own amount back.
+    QHash<QString, int64_t> previous;
 
     int64_t paidOf(const QString& field) const { return paid.value(field); }
     int64_t reclaimedOf(const QString& field) const { return reclaimed.value(field); }
@@ -56,6 +62,10 @@ struct Recovery {
 
 // The paid amounts of a fixed-pay row; the employer amounts are 0 unless `employerShown`.
 QHash<QString, int64_t> paidFromFixedPay(const FixedPayRow& row, bool employerShown);
+
+// The items whose paid amount may hold a previous-standard part, with the fixed-pay field
+// of that part: 月支 原月支薪額, 專業 原專業加給, 主管 原主管加給.
+const QList<std::pair<QString, QString>>& previousStandardParts();
 
 // The taxable income of the reclaimed amounts: 月支 + 專業 + 技術 + 警勤 + 地加 − 退 − 自勞退.
 int64_t reclaimedTaxable(const QHash<QString, int64_t>& reclaimed);

@@ -2,6 +2,9 @@
 #include "allowances/screens/xc1_screen.h"
 #include "platform/services/prompt.h"
 #include "support/printing.h"
+#include "payroll/mailer_support.h"
+#include "platform/core/password.h"
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace lorq;
@@ -167,4 +170,35 @@ TEST_F(OvertimeScreen, PrintsKeepTheirPersonsAndTheRateTableFollowsTheRounding) 
     EXPECT_TRUE(notices.contains(u8("李二")));
     EXPECT_FALSE(notices.contains(u8("王一"))) << "the marked person alone";
     EXPECT_TRUE(notices.contains(QStringLiteral("30,000"))) << "the parts by today's settings";
+}
+
+TEST_F(OvertimeScreen, NoticesGoByMailToEveryoneOfTheMonthMarkedOrNot) {
+    prompt::Script answers;
+    enterMonth();
+    d.clickCell(0, 0, 6); // a mark on 王一 does not hold back 李二's mail
+    QTemporaryDir keys;
+    password::mail::setKeyFile(keys.filePath(QStringLiteral("mail.key")));
+    TrustTestCertificate trust;
+    SmtpServer server(SmtpServer::Mode::StartTls, QStringLiteral("clerk@example.com"), QStringLiteral("secret"));
+    ASSERT_GT(server.port(), 0);
+    setUnit({{u8("新版email"), n("1")}, {u8("伺服器位置"), v("127.0.0.1")}, {u8("連接埠"), dbf::Value(Decimal(server.port()))},
+             {u8("email帳號"), v("clerk@example.com")},
+             {u8("email密碼"), dbf::Value(password::mail::protect(QStringLiteral("secret")))},
+             {u8("寄件者名稱"), v("人事室")}});
+    d.click("E-mail 分送通知");
+    password::mail::setKeyFile(QString());
+    const QList<QJsonObject> sent = server.messages();
+    ASSERT_EQ(sent.size(), 1) << answers.lastText().toStdString();
+    EXPECT_EQ(sent[0][QStringLiteral("to")].toString(), QStringLiteral("li@example.com"));
+    EXPECT_EQ(sent[0][QStringLiteral("subject")].toString(), u8("晏衡國小114 年 03 月「依小時計加班費」通知單"));
+    const QString body = sent[0][QStringLiteral("body")].toString();
+    EXPECT_TRUE(body.contains(u8("加班費：1865 元"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("329.00")));
+    EXPECT_TRUE(body.contains(u8("<th>主管加給</th>")));
+    EXPECT_TRUE(body.contains(u8("<th>月支薪額</th>")));
+    EXPECT_EQ(answers.lastText(), u8("E-mail發信完成!!"));
+    const dbf::RowSet data = dbf::RowSet::load(root::table(QStringLiteral("sql/加班_信")));
+    ASSERT_EQ(data.size(), 1);
+    EXPECT_EQ(data.number(0, u"金2").toInt64(), 1317);
+    EXPECT_EQ(data.number(0, u"金3").toInt64(), 548);
 }

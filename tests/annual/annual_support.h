@@ -46,6 +46,8 @@ protected:
         for (const Field& f : more) values.append({QString::fromUtf8(f.first), f.second});
         table("b1").append(values);
     }
+    // Lets go of every table the fixture opened (a screen holds them exclusively).
+    void closeTables() { m_tables.clear(); }
     void TearDown() override {
         m_tables.clear();
         RootFixture::TearDown();

@@ -167,13 +167,13 @@ TEST_F(Maintenance, BackupThenRestoreBringsTheArchivedTablesBackAndKeepsTheOther
         maintenance::storePassword(a1, u"later"_s);
         a1.setText(0, u"back", u""_s);
     }
-    make(u"c3", u"年月", {u"11401"_s}); // a table made after the backup
+    make(u"c9", u"年月", {u"11401"_s}); // a table made after the backup, never shipped
     maintenance::restore(archive);
     dbf::Table a1 = dbf::Table::open(pathOf(u"a1"));
     EXPECT_TRUE(maintenance::passwordMatches(a1, u"archived"_s));
     EXPECT_EQ(a1.trimmed(0, u"back"), back);
     a1.close();
-    EXPECT_EQ(keys(u"c3", u"年月"), QStringList{u"11401"_s});
+    EXPECT_EQ(keys(u"c9", u"年月"), QStringList{u"11401"_s});
 }
 
 // A backup or restore that fails is reported, and leaves the earlier archive or data as they were.

@@ -176,6 +176,52 @@ TEST_F(RecoveryWorkTest, ConfirmTwiceLowersFromStoredPaidAmountsAndCancelRestore
     EXPECT_EQ(fixedRow(no), original);
 }
 
+// A unit that shows last year's standard apart keeps part of the base pay and of the
+// allowances in the previous-standard fields: the recovery reclaims those parts too, lowers
+// both parts in the same proportion, and a cancellation gives each its own amount back.
+TEST_F(RecoveryWorkTest, PreviousStandardPartsAreReclaimedInProportionAndRestored) {
+    a1.setNumber(a1.visibleRows().first(), u"上", Decimal(1));
+    const QString no = QStringLiteral("00003");
+    {
+        const int row = FixedPayTable(b4).find(month(), no);
+        b4.setValues(row, {{QStringLiteral("月支薪額"), Decimal(2000)}, {QStringLiteral("原月支薪額"), Decimal(1001)},
+                           {QStringLiteral("專業加給"), Decimal(20000)}, {QStringLiteral("原專業加給"), Decimal(1000)},
+                           {QStringLiteral("主管加給"), Decimal(4000)}, {QStringLiteral("原主管加給"), Decimal(0)}});
+    }
+    const FixedPayRow original = fixedRow(no);
+    Recovery r = work->load(month(), no);
+    EXPECT_EQ(r.paidOf(QStringLiteral("月支")), 3001) << "the current and the previous part";
+    EXPECT_EQ(r.paidOf(QStringLiteral("專業")), 21000);
+    EXPECT_EQ(r.paidOf(QStringLiteral("主管")), 4000);
+
+    struct Case {
+        const char* why;
+        int64_t base, professional; // reclaimed
+        int64_t baseNow, basePrevious, professionalNow, professionalPrevious;
+    };
+    const Case cases[] = {
+        // 1001 x 1500 / 3001 = 500.3: 500 of the previous part is reclaimed.
+        {"about half", 1500, 10500, 1000, 501, 10000, 500},
+        {"everything", 3001, 21000, 0, 0, 0, 0},
+        {"nothing", 0, 0, 2000, 1001, 20000, 1000},
+    };
+    for (const Case& c : cases) {
+        Recovery shown = work->load(month(), no);
+        shown.reclaimed.insert(QStringLiteral("月支"), c.base);
+        shown.reclaimed.insert(QStringLiteral("專業"), c.professional);
+        work->confirm(month(), no, shown);
+        const FixedPayRow lowered = fixedRow(no);
+        EXPECT_EQ(lowered.月支薪額, c.baseNow) << c.why;
+        EXPECT_EQ(lowered.原月支薪額, c.basePrevious) << c.why;
+        EXPECT_EQ(lowered.專業加給, c.professionalNow) << c.why;
+        EXPECT_EQ(lowered.原專業加給, c.professionalPrevious) << c.why;
+        EXPECT_EQ(lowered.主管加給, 4000) << c.why;
+        EXPECT_EQ(work->load(month(), no).paidOf(QStringLiteral("月支")), 3001) << c.why << ": paid stays as first read";
+    }
+    work->cancel(month(), no, work->load(month(), no));
+    EXPECT_EQ(fixedRow(no), original) << "each part has its own amount back";
+}
+
 TEST_F(RecoveryWorkTest, WithoutEmployerItemsTheEmployerSharesAreLeftAlone) {
     setEmployerShown(false);
     const QString no = QStringLiteral("00003");

@@ -1,5 +1,8 @@
 // The fixed-pay month screen: choosing, computing and deleting a month, who gets a row, the
 // enable and reset rules, the tables it holds and the savings hand-over.
+#include "bank/screens/xb11_screen.h"
+#include <QLabel>
+#include <QTimer>
 #include "payroll/handover.h"
 #include "platform/core/big5.h"
 #include "shell/function_screens.h"
@@ -262,7 +265,7 @@ TEST_F(Xb1Test, HandOverGetsTheChosenYearAndMonth) {
     EXPECT_EQ(grid()->model()->rowCount(), 18);
 }
 
-TEST_F(Xb1Test, MainScreenButtonOpensTheScreenAndTheHandOverIsNotAvailableYet) {
+TEST_F(Xb1Test, MainScreenButtonOpensTheScreenAndItsHandOverButtonOpensTheSavingsScreen) {
     const shell::FunctionScreen* f = shell::findFunctionScreen(QStringLiteral("A07"));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(f->make);
@@ -278,9 +281,23 @@ TEST_F(Xb1Test, MainScreenButtonOpensTheScreenAndTheHandOverIsNotAvailableYet) {
     pick(year, QStringLiteral("114"));
     pick(month, QStringLiteral("05"));
     click(s->findChild<QPushButton*>(kCompute));
+    // The savings screen opens modally over this one; it is looked at and left when it shows.
+    QString shown;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* x = qobject_cast<bank::Xb11Screen*>(w); x && x->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                shown = x->findChild<QLabel*>(QStringLiteral("月份"))->text();
+                x->release();
+                return;
+            }
+    });
+    timer->start(20);
     click(s->findChild<QPushButton*>(kHandOver));
     EXPECT_EQ(handover::monthKey(), QStringLiteral("11405"));
-    EXPECT_EQ(script.lastText(), shell::notAvailableMessage({QString(), kHandOver, QString(), QStringLiteral("XB11"), {}}));
+    EXPECT_EQ(shown, QStringLiteral("提存所屬年月：114 年 05 月"));
     s->release();
 }
 

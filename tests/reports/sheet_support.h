@@ -37,7 +37,7 @@ protected:
             dbf::Table::create(root::table(s.path), s.fields).close();
         }
         dbf::Table::create(root::table(QStringLiteral("d1")), data::schema(u"d1").fields).close();
-        unit({{"政", 0}, {"含", 0}, {"非扣", 0}, {"序", 1}, {"償_比", Decimal::fromString(u"0.0003")}});
+        unit({{"政", 0}, {"含", 0}, {"非扣", 0}, {"序", 1}, {"償_比", Decimal::fromString(u"0.0003")}, {"撫", 0}, {"助", 0}, {"警", 0}, {"地", 0}, {"上", 0}});
         for (auto [name, inx] : {std::pair{"總務處", "001"}, std::pair{"教務處", "002"}, std::pair{"", "999"}})
             table("dbf/a7").append(pairs({{"單位", name}, {"inx", inx}}));
         for (auto [name, inx] : {std::pair{"組長", "010"}, std::pair{"幹事", "020"}, std::pair{"", "999"}})

@@ -90,8 +90,12 @@ void Xa3Screen::build() {
 
     auto* left = new QVBoxLayout;
     left->addWidget(taxGroup());
-    left->addWidget(reportGroup());
-    left->addWidget(classGroup(), 1);
+    // The report settings and the class names side by side, so that the screen fits a
+    // laptop's 768 lines.
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(reportGroup());
+    settings->addWidget(classGroup(), 1);
+    left->addLayout(settings, 1);
     columns->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -112,7 +116,7 @@ void Xa3Screen::build() {
     exit->addWidget(returnButton());
     right->addLayout(exit);
     columns->addLayout(right, 1);
-    resize(1240, 860);
+    resize(1240, 680);
 }
 
 // Income-tax withholding: the switch, the exemption, deductions and flat rate, and the
@@ -411,7 +415,7 @@ QWidget* Xa3Screen::classGroup() {
     nameColumn.inputMethod = true;
     nameColumn.width = 200;
     m_classes->setColumns({codeColumn, nameColumn});
-    m_classes->setMinimumHeight(260);
+    m_classes->setMinimumHeight(180);
     m_classes->open(path, dbf::OpenMode::Exclusive);
     ui::Grid::WriteBack wb;
     wb.target = m_a9;

@@ -25,6 +25,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -220,6 +221,23 @@ void Xa4Screen::build() {
     head->addWidget(new QLabel(QStringLiteral("筆"), this));
     left->addLayout(head);
 
+    // The record's groups scroll between the heading and the operations, so that the
+    // screen fits a laptop's 768 lines while "正確存檔" and "回主畫面" stay in reach.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("資料區"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(form);
+    left->addWidget(scroll, 1);
+    // The box the clerk moves to is scrolled into sight.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, form](QWidget*, QWidget* now) {
+        if (now && form->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 8, 8);
+    });
+
     // 基本資料.
     auto* basic = new QGroupBox(QStringLiteral("基本資料"), this);
     auto* g = new QGridLayout(basic);
@@ -309,7 +327,7 @@ void Xa4Screen::build() {
     m_mail = edit(QStringLiteral("mail"), 50, false);
     g->addWidget(caption(QStringLiteral("E-mail"), this), r, 0);
     g->addWidget(m_mail, r, 1, 1, 3);
-    left->addWidget(basic);
+    formLayout->addWidget(basic);
 
     // 給付標準.
     auto* pay = new QGroupBox(QStringLiteral("給付標準"), this);
@@ -367,7 +385,7 @@ void Xa4Screen::build() {
     p->addWidget(caption(QStringLiteral("危險"), this), pr, 3);
     p->addWidget(m_danger, pr, 4);
     p->addWidget(m_shown[5], pr, 5);
-    left->addWidget(pay);
+    formLayout->addWidget(pay);
 
     // 保險資料.
     auto* ins = new QGroupBox(QStringLiteral("保險資料"), this);
@@ -523,7 +541,7 @@ void Xa4Screen::build() {
     m_remark->setFixedHeight(48);
     q->addWidget(caption(QStringLiteral("備註"), this), qr, 0);
     q->addWidget(m_remark, qr, 1, 1, 5);
-    left->addWidget(ins);
+    formLayout->addWidget(ins);
 
     // 執行.
     auto* run = new QGroupBox(QStringLiteral("執行"), this);
@@ -581,7 +599,7 @@ void Xa4Screen::build() {
         if (i == 0) panel->addWidget(m_orderEntries, 1);
         panel->addWidget(m_lists[i], 1);
     }
-    resize(1280, 860);
+    resize(1280, 690);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace lorq::payroll {
@@ -43,21 +45,8 @@ using ui::button;
 
 using ui::combo;
 
-QStringList yearEntries() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-QStringList monthEntries() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m.append(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')));
-    return m;
-}
-
-bool confirm(const QString& text, const QString& title) {
-    return prompt::ask({title, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
+using ui::monthEntries;
+using ui::yearEntries;
 
 int64_t whole(const Value& v) { return roundDollars(dbf::asNumber(v)); }
 
@@ -141,17 +130,20 @@ void Xb2Screen::build() {
     m_items = new ui::EntryList(this);
     m_items->setObjectName(QStringLiteral("項目表"));
     m_items->setToolTip(QStringLiteral("RightClick以刪除某名稱"));
+    m_items->setFixedWidth(250);
     left->addWidget(m_items);
     ui::StaffGroupPicker::Rules rules;
     rules.firstOption = QStringLiteral("姓氏");
     rules.classes = ui::ClassList::Used;
     m_picker = new ui::StaffGroupPicker(rules, this);
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
+    m_picker->setFixedWidth(250);
     left->addWidget(m_picker);
     m_id = new ui::Edit(this);
     m_id->setObjectName(QStringLiteral("ID"));
     m_id->setMaxBytes(10);
     m_id->setUpperCase(true);
+    m_id->setFixedWidth(250);
     left->addWidget(m_id);
     middle->addLayout(left);
 
@@ -167,7 +159,13 @@ void Xb2Screen::build() {
         auto* g = new ui::Grid(this);
         g->setObjectName(QStringLiteral("名%1").arg(page + 1));
         g->setColumns(columns);
-        g->setMinimumSize(380, 420);
+        g->verticalHeader()->hide();
+        // As wide as its columns (and the scroll bar of the last page), so that the three
+        // pages fit a laptop's screen.
+        int width = 2 * g->frameWidth() + (page == 2 ? g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+        for (const ui::GridColumn& c : columns) width += c.width;
+        g->setFixedWidth(width);
+        g->setMinimumHeight(420);
         if (page < 2) {
             g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -182,74 +180,92 @@ void Xb2Screen::build() {
         m_grids[page] = g;
         middle->addWidget(g);
     }
-    layout->addLayout(middle);
+    middle->addStretch(1);
+    layout->addLayout(middle, 1);
 
-    auto* bottom = new QGridLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("預設金額："), this), 0, 0);
+    // The operations in rows under the grids, each box as wide as what it holds.
+    auto row = [&] {
+        auto* r = new QHBoxLayout;
+        layout->addLayout(r);
+        return r;
+    };
+    auto* amounts = row();
+    amounts->addWidget(new QLabel(QStringLiteral("預設金額："), this));
     m_default = new ui::Edit(this);
     m_default->setObjectName(QStringLiteral("預設金額"));
     m_default->setNumberMask(ui::NumberMask::of(u"######"));
     m_default->setNumber(Decimal());
-    bottom->addWidget(m_default, 0, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("合計："), this), 0, 2);
+    m_default->setFixedWidth(80);
+    amounts->addWidget(m_default);
+    amounts->addSpacing(12);
+    amounts->addWidget(new QLabel(QStringLiteral("合計："), this));
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("合計"));
-    bottom->addWidget(m_total, 0, 3);
+    m_total->setMinimumWidth(90);
+    amounts->addWidget(m_total);
     m_loadDefault = button(QStringLiteral("讀入預設"), this);
     m_deleteListed = button(QStringLiteral("刪除所列"), this);
     m_check = button(QStringLiteral("核對已有"), this);
-    bottom->addWidget(m_loadDefault, 0, 4);
-    bottom->addWidget(m_deleteListed, 0, 5);
-    bottom->addWidget(m_check, 0, 6);
-
-    bottom->addWidget(new QLabel(QStringLiteral("讀至指定："), this), 1, 0);
+    amounts->addWidget(m_loadDefault);
+    amounts->addWidget(m_deleteListed);
+    amounts->addWidget(m_check);
+    amounts->addSpacing(24);
+    amounts->addWidget(new QLabel(QStringLiteral("讀至指定："), this));
     m_toYear = combo(QStringLiteral("讀至年"), yearEntries(), this);
-    bottom->addWidget(m_toYear, 1, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("年"), this), 1, 2);
+    amounts->addWidget(m_toYear);
+    amounts->addWidget(new QLabel(QStringLiteral("年"), this));
     m_toMonth = combo(QStringLiteral("讀至月"), monthEntries(), this);
-    bottom->addWidget(m_toMonth, 1, 3);
-    bottom->addWidget(new QLabel(QStringLiteral("月"), this), 1, 4);
+    amounts->addWidget(m_toMonth);
+    amounts->addWidget(new QLabel(QStringLiteral("月"), this));
     m_copy = button(QStringLiteral("確認執行讀取"), this);
-    bottom->addWidget(m_copy, 1, 5);
+    amounts->addWidget(m_copy);
+    amounts->addStretch(1);
 
-    bottom->addWidget(new QLabel(QStringLiteral("報表年："), this), 2, 0);
+    auto* report = row();
+    report->addWidget(new QLabel(QStringLiteral("報表年："), this));
     m_reportYear = combo(QStringLiteral("報表年"), yearEntries(), this);
-    bottom->addWidget(m_reportYear, 2, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("報表月："), this), 2, 2);
+    report->addWidget(m_reportYear);
+    report->addWidget(new QLabel(QStringLiteral("報表月："), this));
     m_reportMonth = combo(QStringLiteral("報表月"), monthEntries(), this);
-    bottom->addWidget(m_reportMonth, 2, 3);
-    bottom->addWidget(new QLabel(QStringLiteral("備註"), this), 2, 4);
+    report->addWidget(m_reportMonth);
+    report->addSpacing(12);
+    report->addWidget(new QLabel(QStringLiteral("備註"), this));
     m_remark = new ui::Edit(this);
     m_remark->setObjectName(QStringLiteral("備註"));
     m_remark->setUpperCase(true);
-    bottom->addWidget(m_remark, 2, 5);
+    m_remark->setMinimumWidth(240);
+    report->addWidget(m_remark, 1);
     m_registerId = new QCheckBox(QStringLiteral("身分證"), this);
     m_registerId->setObjectName(QStringLiteral("存底身分證"));
     m_registerId->setChecked(true);
-    bottom->addWidget(m_registerId, 2, 6);
+    report->addWidget(m_registerId);
     m_register = button(QStringLiteral("列印存底"), this);
     m_notices = button(QStringLiteral("列印通知"), this);
     m_mail = button(QStringLiteral("E-mail 分送通知"), this);
     // Mail goes out only where a notice template or merge document folder is installed.
     m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists());
+    report->addWidget(m_register);
+    report->addWidget(m_notices);
+    report->addWidget(m_mail);
+    report->addStretch(1);
+
+    auto* files = row();
     m_exportItem = button(QStringLiteral("轉為Excel檔"), this);
     m_exportMonth = button(QStringLiteral("匯出本月資料"), this);
-    bottom->addWidget(m_register, 3, 0);
-    bottom->addWidget(m_notices, 3, 1);
-    bottom->addWidget(m_exportItem, 3, 2);
-    bottom->addWidget(m_exportMonth, 3, 3);
-    bottom->addWidget(m_mail, 4, 0);
+    files->addWidget(m_exportItem);
+    files->addWidget(m_exportMonth);
+    files->addSpacing(24);
     m_importId = new QCheckBox(QStringLiteral("身分證"), this);
     m_importId->setObjectName(QStringLiteral("讀入身分證"));
     m_fileTax = new QCheckBox(QStringLiteral("讀 or 不計所稅"), this);
     m_fileTax->setObjectName(QStringLiteral("讀稅"));
     m_import = button(QStringLiteral("讀入指定檔案"), this);
     m_clear = button(QStringLiteral("清空畫面"), this);
-    bottom->addWidget(m_importId, 3, 4);
-    bottom->addWidget(m_fileTax, 3, 5);
-    bottom->addWidget(m_import, 3, 6);
-    bottom->addWidget(m_clear, 3, 7);
-    layout->addLayout(bottom);
+    files->addWidget(m_importId);
+    files->addWidget(m_fileTax);
+    files->addWidget(m_import);
+    files->addStretch(1);
+    files->addWidget(m_clear);
 
     connect(m_year, &QComboBox::activated, this, [this] { guarded([this] { chooseYear(); }); });
     connect(m_month, &QComboBox::activated, this, [this] { guarded([this] { chooseMonth(); }); });
@@ -523,14 +539,14 @@ void Xb2Screen::showTotal() {
 
 void Xb2Screen::loadDefault() {
     const int64_t amount = roundDollars(m_default->number().value_or(Decimal()));
-    if (!confirm(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
+    if (!prompt::okCancel(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
         return;
     m_work->loadDefault(amount);
     showPersons();
 }
 
 void Xb2Screen::deleteListed() {
-    if (!confirm(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
     m_work->deleteListed();
     showPersons();
 }
@@ -552,7 +568,7 @@ void Xb2Screen::copyToMonth() {
         return;
     }
     const QString y = m_toYear->currentText().trimmed(), m = m_toMonth->currentText();
-    if (!confirm(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
+    if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
                  prompt::kTitle))
         return;
     m_work->copyTo(y + m);
@@ -608,14 +624,7 @@ void Xb2Screen::mailNotices() {
     RowSet rows = keepMarked(mailRows(*m_b3, *m_b1, *m_a7, *m_a1, q, m_remark->text()),
                              personTable());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
-    mailer::Notice notice;
-    notice.stem = QStringLiteral("非");
-    notice.keys = mailer::keys({QStringLiteral("校名"), QStringLiteral("年月"), QStringLiteral("項"), QStringLiteral("姓名"),
-                                QStringLiteral("單位"), QStringLiteral("職稱"), QStringLiteral("金額"), QStringLiteral("稅"),
-                                QStringLiteral("實"), QStringLiteral("備"), QStringLiteral("mail")});
-    notice.subject = {mailer::SubjectPart::field(QStringLiteral("校名")), mailer::SubjectPart::field(QStringLiteral("年月")),
-                      mailer::SubjectPart::field(QStringLiteral("項")), mailer::SubjectPart::literal(QStringLiteral("通知"))};
-    mailer::run(*m_a1, rows, notice);
+    mailer::run(*m_a1, rows, itemNotice());
 }
 
 void Xb2Screen::exportItem() {
@@ -637,7 +646,8 @@ void Xb2Screen::exportMonth() {
         launcher::openWith(program, path);
         return;
     }
-    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"), prompt::kTitle,
+    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 ") + QDir::toNativeSeparators(path) + QStringLiteral("!!"),
+                    prompt::kTitle,
                     prompt::Icon::Information);
 }
 

@@ -90,10 +90,6 @@ int64_t amountIn(const ui::Edit* e, int64_t written) {
     return typed ? typed->roundedInt() : written;
 }
 
-bool confirmQuestion(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
 
 } // namespace
 
@@ -132,14 +128,13 @@ void Xb8Screen::build() {
     monthRow->addWidget(new QLabel(QStringLiteral("薪資月份："), this));
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("年"));
-    const int thisYear = roc::rocYear(roc::Clock::today().year());
-    for (int y : {thisYear - 1, thisYear, thisYear + 1}) m_year->addItem(QString::number(y));
+    m_year->addItems(ui::yearEntries());
     m_year->setCurrentIndex(-1);
     monthRow->addWidget(m_year);
     monthRow->addWidget(new QLabel(QStringLiteral("年"), this));
     m_month = new QComboBox(this);
     m_month->setObjectName(QStringLiteral("月"));
-    for (int m = 1; m <= 12; ++m) m_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')));
+    m_month->addItems(ui::monthEntries());
     m_month->setCurrentIndex(-1);
     monthRow->addWidget(m_month);
     monthRow->addWidget(new QLabel(QStringLiteral("月"), this));
@@ -203,17 +198,27 @@ void Xb8Screen::build() {
     amounts->addWidget(new QLabel(QStringLiteral("項目區分"), this), 0, 0, 1, 2);
     amounts->addWidget(new QLabel(QStringLiteral("原支數"), this), 0, 2);
     amounts->addWidget(new QLabel(QStringLiteral("收回數"), this), 0, 3);
+    // The employer shares stand in a second set of columns beside the employee's, so that
+    // the screen fits a laptop's 768 lines.
+    amounts->addWidget(new QLabel(QStringLiteral("原支數"), this), 0, 6);
+    amounts->addWidget(new QLabel(QStringLiteral("收回數"), this), 0, 7);
+    amounts->setColumnMinimumWidth(4, 16);
     int row = 1;
-    for (const ItemGroup& g : itemGroups()) {
-        amounts->addWidget(new QLabel(g.caption, this), row, 0);
+    const QList<ItemGroup>& groups = itemGroups();
+    for (int gi = 0; gi < groups.size(); ++gi) {
+        const ItemGroup& g = groups[gi];
+        const bool employer = gi == groups.size() - 1;
+        if (employer) row = 1;
+        // The employer group's caption heads its own columns.
+        amounts->addWidget(new QLabel(g.caption, this), employer ? 0 : row, employer ? 5 : 0);
         for (const auto& [field, caption] : g.items) {
-            amounts->addWidget(new QLabel(caption, this), row, 1);
+            amounts->addWidget(new QLabel(caption, this), row, employer ? 5 : 1);
             ui::Edit* paid = numberBox(QStringLiteral("原") + field, u"##,###", true, this);
             paid->setReadOnly(true);
             paid->setFocusPolicy(Qt::NoFocus);
             ui::Edit* reclaimed = numberBox(field, u"##,###", true, this);
-            amounts->addWidget(paid, row, 2);
-            amounts->addWidget(reclaimed, row, 3);
+            amounts->addWidget(paid, row, employer ? 6 : 2);
+            amounts->addWidget(reclaimed, row, employer ? 7 : 3);
             m_paidBoxes.insert(field, paid);
             m_reclaimedBoxes.insert(field, reclaimed);
             const QString f = field;
@@ -372,7 +377,7 @@ void Xb8Screen::reclaimedLeft(const QString& field) {
 
 void Xb8Screen::confirmRecovery() {
     if (m_loadedNo.isEmpty()) return;
-    if (!confirmQuestion(QStringLiteral("確認「收回」本筆薪資??"))) return;
+    if (!prompt::okCancel(QStringLiteral("確認「收回」本筆薪資??"))) return;
     const Recovery r = shown();
     m_work->confirm(m_loadedKey, m_loadedNo, r);
     m_recovery = r;
@@ -381,7 +386,7 @@ void Xb8Screen::confirmRecovery() {
 
 void Xb8Screen::cancelRecovery() {
     if (m_loadedNo.isEmpty()) return;
-    if (!confirmQuestion(QStringLiteral("確認「取銷」本筆回收薪資??"))) return;
+    if (!prompt::okCancel(QStringLiteral("確認「取銷」本筆回收薪資??"))) return;
     m_work->cancel(m_loadedKey, m_loadedNo, m_recovery);
     m_days->setNumber(Decimal());
     m_ratio = Decimal();

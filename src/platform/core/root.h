@@ -19,6 +19,13 @@ QString table(const QString& relative);
 // Resolves a path's components case-insensitively under an existing folder.
 QString resolveIn(const QString& folder, const QString& relative);
 
+// The folder that stands for drive A wherever a file goes to or comes from "A:": the
+// installation setting LORQ_DRIVE_A, else the folder "a" under the root.
+QString driveA();
+// A path that begins with a drive letter A ("A:\\PAY", "a:pay") moved into that folder;
+// any other path unchanged.
+QString mapDriveA(const QString& path);
+
 // The folders of an installation.
 QStringList folders();
 
@@ -28,5 +35,9 @@ QString releasePath();
 // Creates the root from the release when it does not exist (copying every file). Returns
 // true when it created it. Throws lorq::Error on failure.
 bool ensure(const QString& releaseDir = QString());
+
+// Takes the installation root for this program until it ends (a lock on a file in the root),
+// since one clerk at a time works on an installation. False when another program holds it.
+bool claim();
 
 } // namespace lorq::root

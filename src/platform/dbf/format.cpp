@@ -539,6 +539,65 @@ Value decodeValue(const FieldDef& f, const char* raw, const Memo* memo) {
     return Value();
 }
 
+// Digits written straight into the field: writing a month's rows formats millions.
+void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, char* dst) {
+    Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
+    Decimal::Int m = r.mantissa();
+    bool neg = m < 0;
+    if (neg) m = -m;
+    char buf[48];
+    int at = int(sizeof buf);
+    // Nearly every amount fits 64 bits, whose division is far cheaper than 128 bits'.
+    auto digits = [&](auto v) {
+        for (int i = 0; i < f.decimals; ++i) {
+            buf[--at] = char('0' + int(v % 10));
+            v /= 10;
+        }
+        if (f.decimals > 0) buf[--at] = '.';
+        do {
+            buf[--at] = char('0' + int(v % 10));
+            v /= 10;
+        } while (v > 0 && at > 1);
+    };
+    if (m <= Decimal::Int(UINT64_MAX))
+        digits(quint64(m));
+    else
+        digits(m);
+    // A fraction whose leading zero does not fit is written without it, as dBase does:
+    // N(4,3) holds ".500".
+    if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
+    if (neg) buf[--at] = '-';
+    int len = int(sizeof buf) - at;
+    if (len > f.width)
+        fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
+                 .arg(fieldWhat(table, f), d.normalized().toString())
+                 .arg(f.width)
+                 .arg(f.decimals));
+    std::memset(dst, ' ', f.width - len);
+    std::memcpy(dst + (f.width - len), buf + at, len);
+}
+
+void encodeInto(const FieldDef& f, const Value& v, const QString& table, Memo* memo, char* dst) {
+    if (f.type == FieldType::Numeric || f.type == FieldType::Float) {
+        if (auto d = std::get_if<Decimal>(&v)) return encodeNumber(f, *d, table, dst);
+    } else if (f.type == FieldType::Character) {
+        if (auto s = std::get_if<QString>(&v)) {
+            const QChar* c = s->constData();
+            const int n = int(s->size());
+            bool ascii = true;
+            for (int i = 0; i < n && ascii; ++i) ascii = c[i].unicode() < 0x80;
+            if (ascii) {
+                const int k = std::min(n, f.width);
+                for (int i = 0; i < k; ++i) dst[i] = char(c[i].unicode());
+                std::memset(dst + k, ' ', f.width - k);
+                return;
+            }
+        }
+    }
+    QByteArray b = encodeValue(f, v, table, memo, dst);
+    std::memcpy(dst, b.constData(), f.width);
+}
+
 QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, Memo* memo, const char* current) {
     QByteArray out;
     switch (f.type) {
@@ -563,34 +622,8 @@ QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, 
         } else {
             d = asNumber(v);
         }
-        // Digits written straight into the field: writing a month's rows formats millions.
-        Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
-        Decimal::Int m = r.mantissa();
-        bool neg = m < 0;
-        if (neg) m = -m;
-        char buf[48];
-        int at = int(sizeof buf);
-        for (int i = 0; i < f.decimals; ++i) {
-            buf[--at] = char('0' + int(m % 10));
-            m /= 10;
-        }
-        if (f.decimals > 0) buf[--at] = '.';
-        do {
-            buf[--at] = char('0' + int(m % 10));
-            m /= 10;
-        } while (m > 0 && at > 1);
-        // A fraction whose leading zero does not fit is written without it, as dBase does:
-        // N(4,3) holds ".500".
-        if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
-        if (neg) buf[--at] = '-';
-        int len = int(sizeof buf) - at;
-        if (len > f.width)
-            fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
-                     .arg(fieldWhat(table, f), d.normalized().toString())
-                     .arg(f.width)
-                     .arg(f.decimals));
         QByteArray out(f.width, ' ');
-        std::memcpy(out.data() + (f.width - len), buf + at, len);
+        encodeNumber(f, d, table, out.data());
         return out;
     }
     case FieldType::Date: {

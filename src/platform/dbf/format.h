@@ -72,5 +72,8 @@ inline Value decodeValue(const FieldDef& field, const QByteArray& raw, const Mem
 // it does not fit or cannot be encoded. `current` is the field's present bytes (for memo).
 QByteArray encodeValue(const FieldDef& field, const Value& value, const QString& table, Memo* memo,
                        const char* current);
+// The same, written straight into the field's bytes at `dst` (left as they were when refused).
+void encodeInto(const FieldDef& field, const Value& value, const QString& table, Memo* memo, char* dst);
+void encodeNumber(const FieldDef& field, const Decimal& value, const QString& table, char* dst);
 
 } // namespace lorq::dbf::detail

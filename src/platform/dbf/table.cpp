@@ -176,12 +176,9 @@ int TableFile::appendRecords(const QByteArray& recs) {
     const int first = rowCount();
     const qint64 at = dataEnd();
     const qint64 rows = recs.size() / layout.recordLength;
-    QByteArray out;
-    out.reserve(recs.size() + 1);
-    out.append(recs);
-    out.append('\x1A');
     try {
-        detail::writeAt(file, at, out, writeWhat());
+        detail::writeAt(file, at, recs, writeWhat());
+        detail::writeAt(file, at + recs.size(), "\x1A", 1, writeWhat());
     } catch (...) {
         // The count is untouched: the old rows stand. Take the partial bytes back.
         try {
@@ -202,11 +199,14 @@ int TableFile::appendRecords(const QByteArray& recs) {
         }
         throw;
     }
-    records.append(recs);
+    if (records.isEmpty())
+        records = recs; // shared, not copied
+    else
+        records.append(recs);
     layout.recordCount = rowCount();
-    if (file.size() > at + out.size()) {
+    if (file.size() > at + recs.size() + 1) {
         try {
-            detail::truncateTo(file, at + out.size(), writeWhat());
+            detail::truncateTo(file, at + recs.size() + 1, writeWhat());
         } catch (const Error&) {
             // what lies past the counted rows is not read
         }
@@ -527,6 +527,7 @@ void Table::markDeleted(int row, bool deleted) {
 struct Table::Batch::State {
     std::shared_ptr<TableFile> file;
     QByteArray records;
+    QByteArray blank;
     std::unique_ptr<WriteGuard> guard;
     bool done = false;
 };
@@ -548,9 +549,9 @@ int Table::Batch::size() const { return m_state ? int(m_state->records.size() / 
 char* Table::Batch::newRecord() {
     if (!m_state || m_state->done) fail(QStringLiteral("資料表的整批寫入已結束"));
     TableFile& f = need(m_state->file);
-    QByteArray blank = detail::blankRecord(f.layout);
+    if (m_state->blank.isEmpty()) m_state->blank = detail::blankRecord(f.layout);
     qsizetype at = m_state->records.size();
-    m_state->records.append(blank);
+    m_state->records.append(m_state->blank);
     return m_state->records.data() + at;
 }
 
@@ -570,10 +571,8 @@ void Table::Batch::append(const QList<int>& fields, const QList<Value>& values) 
     try {
         for (int k = 0; k < fields.size() && k < values.size(); ++k) {
             const int i = fields[k];
-            const auto& fd = f.layout.fields.at(i);
-            char* dst = rec + f.layout.offsets[i];
-            QByteArray bytes = detail::encodeValue(fd, values[k], f.name(), &f.memo, dst);
-            std::memcpy(dst, bytes.constData(), fd.width);
+            if (std::holds_alternative<std::monostate>(values[k])) continue; // blank already
+            detail::encodeInto(f.layout.fields.at(i), values[k], f.name(), &f.memo, rec + f.layout.offsets[i]);
         }
     } catch (...) {
         m_state->records.chop(len); // a refused row is not part of the batch

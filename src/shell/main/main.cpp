@@ -2,7 +2,10 @@
 #include "platform/core/error.h"
 #include "platform/core/root.h"
 #include "platform/ui/prompts.h"
+#include "shell/application.h"
+#include "shell/after_login.h"
 #include "shell/main_screen.h"
+#include <QDir>
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -54,13 +57,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("yanheng"));
-    QApplication::setApplicationDisplayName(QStringLiteral("晏衡"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    lorq::shell::setUpApplication(app);
 
     try {
         lorq::root::choose(QApplication::arguments());
         lorq::root::ensure();
+        if (!lorq::root::claim())
+            throw lorq::Error(QStringLiteral("安裝資料夾 %1 正由另一個薪資管理程式使用中，請先結束該程式")
+                                  .arg(QDir::toNativeSeparators(lorq::root::path())));
+        lorq::shell::startUp();
     } catch (const lorq::Error& e) {
         QMessageBox::critical(nullptr, QStringLiteral("薪資管理作業"), e.message());
         return 1;
