@@ -215,6 +215,13 @@ TableSchema annualPremiums() {
     return {QStringLiteral("dbf/d1"), QStringLiteral("dbf/d1"), f};
 }
 
+// The new pay standard that a release ships for the yearly merge: the layout of a2.
+TableSchema newPayStandard() {
+    for (const TableSchema& s : masterTables())
+        if (s.name == u"a2") return {QStringLiteral("標"), QStringLiteral("標準/標"), s.fields};
+    return {};
+}
+
 } // namespace
 
 QList<TableSchema> otherTables() {
@@ -233,6 +240,7 @@ QList<TableSchema> otherTables() {
         backPayDifferences(),
         annualWithholding(),
         annualPremiums(),
+        newPayStandard(),
     };
 }
 
