@@ -4,6 +4,9 @@
 #include "platform/services/launcher.h"
 #include "platform/services/prompt.h"
 #include "support/printing.h"
+#include "payroll/mailer_support.h"
+#include "platform/core/password.h"
+#include <QJsonObject>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -154,4 +157,48 @@ TEST_F(BackPayScreen, TheMergeButtonMergesOnceAndThenStandsDown) {
     EXPECT_EQ(answers.lastText(), u8("「114 年薪資標準」調整完畢!!"));
     EXPECT_FALSE(merge->isEnabled());
     EXPECT_TRUE(Table::exists(root::table(u8("標準/a2_113"))));
+}
+
+TEST_F(BackPayScreen, NoticesStatisticsAndMailOfTheMonthShown) {
+    prompt::Script answers;
+    computeJanuary(answers);
+    {
+        Table b1 = Table::open(root::table(QStringLiteral("dbf/b1")));
+        b1.setText(0, u"mail", QStringLiteral("jia@example.com"));
+    }
+    QTemporaryDir out;
+    int prints = 0;
+    printIntoFolder(out, prints);
+    for (const char* option : {"補發個人通知", "公保統計"}) {
+        d.click(option);
+        acceptPrintDialogWhenShown();
+        d.click("開始列印");
+    }
+    ASSERT_EQ(prints, 2) << answers.lastText().toStdString();
+    const dbf::RowSet stats = dbf::RowSet::load(root::table(QStringLiteral("sql/退_2")));
+    ASSERT_EQ(stats.size(), 1);
+    EXPECT_EQ(stats.number(0, u"a51").toInt64(), 1) << "甲 alone: 公自 above 0";
+    EXPECT_EQ(stats.number(0, u"c51").toInt64(), 56);
+    if (have(QStringLiteral("pdftotext"))) {
+        const QString notices = pdfText(out.filePath(QStringLiteral("print1.pdf")));
+        EXPECT_TRUE(notices.contains(u8("甲")));
+        EXPECT_TRUE(notices.contains(QStringLiteral("11401")));
+    }
+
+    QTemporaryDir keys;
+    password::mail::setKeyFile(keys.filePath(QStringLiteral("mail.key")));
+    TrustTestCertificate trust;
+    SmtpServer server(SmtpServer::Mode::StartTls, QStringLiteral("clerk@example.com"), QStringLiteral("secret"));
+    ASSERT_GT(server.port(), 0);
+    setUnit({{u8("新版email"), n("1")}, {u8("伺服器位置"), v("127.0.0.1")}, {u8("連接埠"), dbf::Value(Decimal(server.port()))},
+             {u8("email帳號"), v("clerk@example.com")},
+             {u8("email密碼"), dbf::Value(password::mail::protect(QStringLiteral("secret")))}});
+    d.click("以Email發送通知");
+    password::mail::setKeyFile(QString());
+    const QList<QJsonObject> sent = server.messages();
+    ASSERT_EQ(sent.size(), 1) << answers.lastText().toStdString();
+    EXPECT_EQ(sent[0][QStringLiteral("subject")].toString(), u8("晏衡國小114 年 01 月補發差額通知"));
+    const QString body = sent[0][QStringLiteral("body")].toString();
+    EXPECT_TRUE(body.contains(u8("實發金額：1734 元"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(u8("補發年度：114")));
 }
