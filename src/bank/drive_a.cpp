@@ -5,11 +5,7 @@
 
 namespace lorq::bank {
 
-QString driveA() {
-    const QByteArray env = qgetenv("LORQ_DRIVE_A");
-    if (!env.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(env));
-    return root::file(QStringLiteral("a"));
-}
+QString driveA() { return root::driveA(); }
 
 QString ensureDriveA() {
     const QString dir = driveA();

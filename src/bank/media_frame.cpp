@@ -64,7 +64,7 @@ QByteArray fieldBytes(const Field& f, const Context& c) {
                             .arg(person(c), f.caption, o.value));
         throw Error(QStringLiteral("%1的「%2」%3 超過媒體檔案的欄位寬度 %4 位，未製作媒體檔案")
                         .arg(person(c), f.caption, o.value)
-                        .arg(f.width));
+                        .arg(o.digits > 0 ? o.digits : f.width));
     }
     std::optional<QByteArray> b = big5::encode(v);
     if (!b)
@@ -157,7 +157,10 @@ Result run(const QString& key, const Input& in, bool message) {
     p.params.fileName = real.params.fileName;
     const QList<QByteArray> lines = build(w, real, p);
     const Naming n = nameFor(w, p.params);
-    if (n.path.isEmpty()) throw Error(QStringLiteral("未指定媒體檔案名稱，未製作媒體檔案"));
+    const QString& given = p.params.fileName;
+    const bool noName = given.isEmpty() || given.endsWith(u'/') || given.endsWith(u'\\');
+    if (n.path.isEmpty() || (w.rule != Rule::Own && noName))
+        throw Error(QStringLiteral("未指定媒體檔案名稱（金融單位資料的檔名是空的），未製作媒體檔案"));
     if (QFileInfo(n.path).isDir())
         throw Error(QStringLiteral("「%1」是資料夾，不能作為媒體檔案名稱，未製作媒體檔案").arg(QDir::toNativeSeparators(n.path)));
     ensureDriveA(n.path);
@@ -256,9 +259,9 @@ qint64 leadingNumber(QStringView text) {
 } // namespace forms
 
 QString zeros(qint64 value, int digits) {
-    if (value < 0) throw Overflow{QString::number(value), true};
+    if (value < 0) throw Overflow{QString::number(value), true, digits};
     const QString s = QString::number(value);
-    if (s.size() > digits) throw Overflow{s, false};
+    if (s.size() > digits) throw Overflow{s, false, digits};
     return s.rightJustified(digits, u'0');
 }
 
@@ -266,7 +269,7 @@ QString zeroAccount(QStringView account, int digits) {
     QString d = forms::leadingDigits(account);
     while (d.size() > 1 && d.startsWith(u'0')) d.remove(0, 1);
     if (d.isEmpty()) d = QStringLiteral("0");
-    if (d.size() > digits) throw Overflow{account.toString().trimmed(), false};
+    if (d.size() > digits) throw Overflow{account.toString().trimmed(), false, digits};
     return d.rightJustified(digits, u'0');
 }
 

@@ -21,6 +21,7 @@ struct Context {
 struct Overflow {
     QString value;
     bool negative = false;
+    int digits = 0; // the places the value had (0: the field's width)
 };
 
 // A field: its width in bytes, the caption messages give it, and its value. A value is text

@@ -176,6 +176,11 @@ QString readDate(const QDate& day) {
 
 ReadResult readMonth(Table& rpmrdb, Table& rpsrdb, const Table& b4, const Table& b1, const Table& a1,
                      const Month& month, const QDate& today) {
+    // Every field the read writes must be there before anything is written.
+    for (auto [t, fields] : {std::pair<const Table*, QStringList>{&rpsrdb, {"number", "id", "name", "s_amount", "t_amount", "send"}},
+                             std::pair<const Table*, QStringList>{&rpmrdb, {"name", "mnorg", "mnemp", "acrdt", "acrdt1", "total"}}})
+        for (const QString& f : fields)
+            if (!t->hasField(f)) throw Error(QStringLiteral("資料表 %1 沒有欄位 %2，未讀入任何資料").arg(t->name(), f));
     const QList<Entry> entries = monthEntries(b4, b1, month.key());
     ReadResult result;
     result.persons = int(entries.size());

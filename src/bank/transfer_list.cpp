@@ -1,9 +1,9 @@
 #include "bank/transfer_list.h"
-#include "bank/register_order.h"
 #include "platform/core/big5.h"
 #include "platform/core/decimal.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
+#include "reports/paysheet.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -217,8 +217,13 @@ RowSet detailShape(bool withMail, bool preferential) {
     return RowSet(f);
 }
 
+// The register order a1.序 of the monthly registers on the transfer detail's columns; with a
+// setting other than 1, 2 or 3 the persons stay in staff-number order.
 RowSet ordered(const RowSet& rows, int order) {
-    return inRegisterOrder(rows, order);
+    if (order < 1 || order > 3) return rows.ordered({{U("no")}});
+    reports::RegisterColumns columns;
+    columns.unitOrder = U("inx");
+    return reports::inRegisterOrder(rows, order, columns);
 }
 
 } // namespace

@@ -177,6 +177,100 @@ dbf::RowSet assessmentMutualAid(const AssessmentSources& s, const QString& month
     return out;
 }
 
+namespace {
+
+int64_t dollars(const Decimal& d) { return d.roundHalfAway(0).toInt64(); }
+
+// The differences of one person over the months of the withheld differences.
+reports::spread::Person difference(const dbf::RowSet::Ref& r, const char* own, const char* unit, const char* months,
+                                   int64_t amount) {
+    const Decimal m = n(r, months);
+    const QString o = QString::fromUtf8(own), u = QString::fromUtf8(unit);
+    const int64_t employee = dollars(r.number(QStringLiteral("後_") + o) * m) - dollars(r.number(QStringLiteral("前_") + o) * m);
+    const int64_t employer = dollars(r.number(QStringLiteral("後_") + u) * m) - dollars(r.number(QStringLiteral("前_") + u) * m);
+    return {amount, employee + employer, employee, employer};
+}
+
+// Headings for the first fifty brackets, each with the differences of its last person.
+QList<reports::spread::Standard> standardsOf(const QList<int64_t>& brackets,
+                                             const QList<reports::spread::Person>& persons) {
+    QList<reports::spread::Standard> out;
+    for (int i = 0; i < brackets.size() && i < reports::spread::kBrackets; ++i) out.append({brackets[i], 0, 0, 0});
+    for (const reports::spread::Person& p : persons)
+        if (auto b = reports::spread::bracketOf(brackets, p.amount)) {
+            reports::spread::Standard& st = out[*b - 1];
+            st.whole = p.whole;
+            st.employee = p.employee;
+            st.employer = p.employer;
+        }
+    return out;
+}
+
+} // namespace
+
+AssessmentSpread assessmentInsuranceSpread(const AssessmentSources& s, const QString& monthKey) {
+    const dbf::RowSet rows = marked(monthRows(*s.c6, monthKey).filtered([](const dbf::RowSet::Ref& r) {
+        return n(r, "後_公自") + n(r, "後_公補") - n(r, "前_公自") - n(r, "前_公補") > 0;
+    }), s);
+    QList<reports::spread::Person> persons;
+    for (int i = 0; i < rows.size(); ++i) {
+        const dbf::RowSet::Ref r(rows, i);
+        persons.append(difference(r, "公自", "公補", "月_公", dollars(n(r, "公保額"))));
+    }
+    const dbf::RowSet grades = dbf::RowSet::load(*s.a2)
+                                   .filtered([](const dbf::RowSet::Ref& r) {
+                                       return r.trimmed(u"區分").startsWith(QStringLiteral("公")) && !r.trimmed(u"薪額").isEmpty();
+                                   })
+                                   .ordered({{QStringLiteral("薪額")}});
+    QList<int64_t> brackets;
+    for (int i = 0; i < grades.size(); ++i) brackets.append(dollars(grades.number(i, u"公保")));
+    AssessmentSpread out;
+    out.standards = standardsOf(brackets, persons);
+    out.groups = {reports::spread::spread(brackets, persons)};
+    return out;
+}
+
+AssessmentSpread assessmentPensionSpread(const AssessmentSources& s, const QString& monthKey) {
+    const dbf::RowSet b1 = dbf::RowSet::load(*s.b1);
+    const Decimal multiple = s.a1->number(0, u"撫_倍");
+    const dbf::RowSet rows = marked(monthRows(*s.c6, monthKey).filtered([&](const dbf::RowSet::Ref& r) {
+        if (!(n(r, "後_撫自") + n(r, "後_撫補") - n(r, "前_撫自") - n(r, "前_撫補") > 0)) return false;
+        const int p = rowOf(b1, kNo, r.trimmed(kNo));
+        return p < 0 || !b1.trimmed(p, u"區月").startsWith(QStringLiteral("軍"));
+    }), s);
+    const dbf::RowSet grades = dbf::RowSet::load(*s.a2).filtered([](const dbf::RowSet::Ref& r) {
+        return r.trimmed(u"區分").startsWith(QStringLiteral("公")) && !r.number(u"月支").isZero();
+    });
+    QList<int64_t> brackets;
+    for (int i = 0; i < grades.size(); ++i) brackets.append(dollars(grades.number(i, u"月支") * multiple));
+    QList<reports::spread::Person> persons;
+    QList<QString> labels;
+    for (int i = 0; i < rows.size(); ++i) {
+        const dbf::RowSet::Ref r(rows, i);
+        // The base after the promotion as it stands: a base with a fraction matches no bracket.
+        const Decimal base = n(r, "後_月") * multiple;
+        const int64_t amount = base == base.truncated(0) ? base.toInt64() : -1;
+        persons.append(difference(r, "撫自", "撫補", "月_退", amount));
+        const int p = rowOf(b1, kNo, r.trimmed(kNo));
+        labels.append(p < 0 ? QString() : b1.trimmed(p, u"區月"));
+    }
+    AssessmentSpread out;
+    out.standards = standardsOf(brackets, persons);
+    for (int i = 0; i < persons.size(); ++i) {
+        if (!reports::spread::bracketOf(brackets, persons[i].amount)) continue;
+        auto it = std::find_if(out.groups.begin(), out.groups.end(),
+                               [&](const reports::spread::Counts& c) { return c.label == labels[i]; });
+        if (it == out.groups.end()) {
+            reports::spread::Counts c;
+            c.label = labels[i];
+            out.groups.append(c);
+            it = out.groups.end() - 1;
+        }
+        reports::spread::count(*it, brackets, persons[i]);
+    }
+    return out;
+}
+
 dbf::RowSet assessmentMail(const AssessmentSources& s, const QString& monthKey, bool bonusSwitch,
                            bool differenceSwitch) {
     const dbf::RowSet b1 = dbf::RowSet::load(*s.b1);

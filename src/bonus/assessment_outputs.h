@@ -1,6 +1,7 @@
 #pragma once
 #include "bonus/withholding.h"
 #include "platform/dbf/query.h"
+#include "reports/bracket_spread.h"
 #include <QString>
 
 namespace lorq::dbf {
@@ -39,6 +40,17 @@ WithholdingCounts assessmentWithholding(const AssessmentSources& s, const QStrin
 
 // The mutual-aid statistics 統計_互助: 互助, 助, 人, 應, 計 (no print marks).
 dbf::RowSet assessmentMutualAid(const AssessmentSources& s, const QString& monthKey);
+
+// The difference statistics by bracket: the civil-service insurance differences by insured
+// amount (one group) and the pension-fund differences by contribution base (one group per
+// base-pay category, in the order the categories first occur; category 軍 left out). The
+// standards row carries each bracket's heading and the differences of its last person.
+struct AssessmentSpread {
+    QList<reports::spread::Standard> standards;
+    QList<reports::spread::Counts> groups;
+};
+AssessmentSpread assessmentInsuranceSpread(const AssessmentSources& s, const QString& monthKey);
+AssessmentSpread assessmentPensionSpread(const AssessmentSources& s, const QString& monthKey);
 
 // The data set of the e-mailed notices, in its column order.
 dbf::RowSet assessmentMail(const AssessmentSources& s, const QString& monthKey, bool bonusSwitch,

@@ -1,4 +1,5 @@
 #include "data/schema.h"
+#include <QHash>
 
 namespace lorq::data {
 
@@ -222,6 +223,43 @@ TableSchema newPayStandard() {
     return {};
 }
 
+// The remuneration upload header and lines (under `up`): every field is text, each the
+// narrowest width that holds the values written into it, the file line within 180 bytes.
+TableSchema uploadHeader() {
+    return {QStringLiteral("首"), QStringLiteral("up/首"),
+            {
+                text("a01", 10), // the reporting agency's code, split like an ID number
+                text("a02", 10), // the code of the agency that uploads for the unit
+                text("a03", 1),  // compression kind
+                text("a04", 10), // contact person's ID number
+                text("a05", 20), // contact person's name
+                text("a06", 20), // phone, as the unit record's
+                text("a07", 50), // e-mail address, as the staff record's
+                text("a08", 6),  // person count
+                text("a09", 6),  // line count
+                text("a10", 2),  // version code of the transmission format
+                text("a11", 5),  // the month key, five digits
+                text("a12", 1),  // upload medium
+                text("a13", 13), // date and time of the making
+                text("a14", 1),
+                text("類", 1),   // budget kind
+                text("地", 1),   // regional allowance kind
+                text("區", 2),   // region class
+            }};
+}
+
+TableSchema uploadLines() {
+    QList<FieldDef> f;
+    // a05 holds a professional or supervisory key, "MIR" or a post key a2.職務; a07 the grade
+    // key b1.月支; a14 a child count in tenths (16 counts of up to 9.99). Fields that no item
+    // fills take one blank.
+    static const QHash<int, int> widths{{1, 10}, {2, 5},  {3, 7},  {4, 5}, {5, 20}, {6, 2},  {7, 10}, {10, 1},
+                                        {11, 1}, {12, 8}, {14, 4}, {15, 1}, {17, 2}, {26, 1}, {31, 4}};
+    for (int i = 1; i <= 34; ++i)
+        f << FieldDef::text(QStringLiteral("a%1").arg(i, 2, 10, QChar(u'0')), widths.value(i, 1));
+    return {QStringLiteral("中"), QStringLiteral("up/中"), f};
+}
+
 } // namespace
 
 QList<TableSchema> otherTables() {
@@ -241,6 +279,8 @@ QList<TableSchema> otherTables() {
         annualWithholding(),
         annualPremiums(),
         newPayStandard(),
+        uploadHeader(),
+        uploadLines(),
     };
 }
 

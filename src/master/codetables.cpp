@@ -90,13 +90,7 @@ QString deleteQuestion(QStringView name) {
 
 bool deleteEntry(dbf::Table& table, OrderList list, const dbf::RowSet& staff, QStringView name) {
     if (inUse(list, staff, name)) return false;
-    prompt::Request q;
-    q.title = prompt::kTitle;
-    q.text = deleteQuestion(name);
-    q.buttons = prompt::Buttons::OkCancel;
-    q.icon = prompt::Icon::Question;
-    q.defaultAnswer = prompt::Answer::Ok;
-    if (prompt::ask(q) != prompt::Answer::Ok) return false;
+    if (!prompt::okCancel(deleteQuestion(name))) return false;
     QString n = text::trim(name);
     QString field = nameField(list);
     bool removed = false;

@@ -193,11 +193,6 @@ bool tenCharacters(const QString& id) {
 
 const char* const kDependants[8] = {"眷1", "身1", "眷2", "身2", "眷3", "身3", "眷4", "身4"};
 
-bool ask(const QString& question) {
-    return prompt::ask({prompt::kTitle, question, prompt::Buttons::OkCancel, prompt::Icon::Question,
-                        prompt::Answer::Ok}) == prompt::Answer::Ok;
-}
-
 void done(const QString& text) { prompt::message(text, prompt::kTitle, prompt::Icon::Warning); }
 
 QString lineWhere(const QList<Line>& lines, int i) {
@@ -284,7 +279,7 @@ int readFile(dbf::Table& staging, const QString& path) {
 }
 
 bool firstPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
-    if (!ask(QStringLiteral("確認執行「系統轉換」??"))) return false;
+    if (!prompt::okCancel(QStringLiteral("確認執行「系統轉換」??"))) return false;
 
     dbf::Table b3 = openTable(QStringLiteral("b3"), dbf::OpenMode::Exclusive);
     dbf::Table b2 = openTable(QStringLiteral("b2"), dbf::OpenMode::Exclusive);
@@ -381,7 +376,7 @@ bool firstPass(dbf::Table& staging, const Settings& s, const Progress& progress)
 }
 
 bool secondPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
-    if (!ask(QStringLiteral("確認執行「二次系統轉換」??"))) return false;
+    if (!prompt::okCancel(QStringLiteral("確認執行「二次系統轉換」??"))) return false;
 
     dbf::Table b1 = openTable(QStringLiteral("b1"), dbf::OpenMode::Exclusive);
     dbf::Table b3 = openTable(QStringLiteral("b3"), dbf::OpenMode::Exclusive);
@@ -463,7 +458,7 @@ bool secondPass(dbf::Table& staging, const Settings& s, const Progress& progress
 }
 
 bool thirdPass(dbf::Table& staging, const Progress& progress) {
-    if (!ask(QStringLiteral("確認執行「三次系統轉換」??"))) return false;
+    if (!prompt::okCancel(QStringLiteral("確認執行「三次系統轉換」??"))) return false;
 
     dbf::Table b1 = openTable(QStringLiteral("b1"), dbf::OpenMode::Exclusive);
     const QList<int> staffRows = b1.visibleRows();

@@ -72,7 +72,8 @@ void runMerge(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notic
         out.problems << QStringLiteral("無法以文書處理程式開啟合併列印文件 %1。").arg(native(doc));
 }
 
-void runSmtp(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice, Outcome& out) {
+void runSmtp(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice, Outcome& out,
+             const Progress& progress) {
     const QString templatePath = root::file(QStringLiteral("html/") + notice.stem + QStringLiteral(".html"));
     if (!QFileInfo(templatePath).isFile()) {
         out.problems << QStringLiteral("找不到通知範本 %1，未寄出任何 E-mail。").arg(native(templatePath));
@@ -100,10 +101,7 @@ void runSmtp(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice
             out.notSent << name;
             continue;
         }
-        prompt::notice(QString::number(row + 1).rightJustified(3), prompt::kTitle);
-        // Let the notice paint while the run holds the screen; the clerk's keys and clicks
-        // wait until the run is over.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (progress) progress(row);
 
         QFile file(templatePath);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -215,36 +213,52 @@ std::optional<Template> decodeTemplate(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-Outcome run(const dbf::RowSet& data, const Notice& notice) {
-    if (data.isEmpty()) return {};
-    try {
-        dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
-        return run(a1, data, notice);
-    } catch (const Error& e) {
-        Outcome o;
-        o.problems << e.message();
-        prompt::warning(e.message());
-        return o;
-    }
-}
-
-Outcome run(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice) {
+Outcome send(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice, const Progress& progress) {
     Outcome out;
     if (data.isEmpty()) return out;
-    int mode = 0;
     try {
-        mode = notice.mergeOnly ? 0 : int(a1.integer(0, u"新版email"));
+        const int mode = notice.mergeOnly ? 0 : int(a1.integer(0, u"新版email"));
+        out.smtp = mode == 1;
         if (mode == 0) runMerge(a1, data, notice, out);
-        else if (mode == 1) runSmtp(a1, data, notice, out);
+        else if (mode == 1) runSmtp(a1, data, notice, out, progress);
     } catch (const Error& e) {
         out.problems << e.message();
     }
+    return out;
+}
+
+void tellOutcome(const Outcome& out) {
     if (!out.problems.isEmpty())
         prompt::warning(out.problems.join(u'\n'));
-    else if (mode == 1 && out.ok())
+    else if (out.smtp && out.ok())
         prompt::message(QStringLiteral("E-mail發信完成!!"), prompt::kTitle, prompt::Icon::Information);
-    else if (mode == 1)
+    else if (out.smtp)
         prompt::warning(closingText(out));
+}
+
+static void showRow(int row) {
+    prompt::notice(QString::number(row + 1).rightJustified(3), prompt::kTitle);
+    // Let the notice paint while the run holds the screen; the clerk's keys and clicks wait
+    // until the run is over.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Outcome run(const dbf::RowSet& data, const Notice& notice) {
+    if (data.isEmpty()) return {};
+    Outcome out;
+    try {
+        dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+        out = send(a1, data, notice, showRow);
+    } catch (const Error& e) {
+        out.problems << e.message();
+    }
+    tellOutcome(out);
+    return out;
+}
+
+Outcome run(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice) {
+    const Outcome out = send(a1, data, notice, showRow);
+    if (!data.isEmpty()) tellOutcome(out);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace lorq::dbf {
@@ -75,12 +76,23 @@ struct Outcome {
     QString stopReason;       // the server could not be used: the run stopped here
     QStringList notSent;      // persons after the stop
     QStringList problems;     // mail merge and set-up failures
+    bool smtp = false;        // the notices went out over SMTP (not by the mail merge)
     bool ok() const { return failures.isEmpty() && notSent.isEmpty() && problems.isEmpty() && stopReason.isEmpty(); }
 };
 
-// Runs the notices over the unit record dbf/a1 of the installation root; shows the row
-// numbers as transient notices and the closing message ("E-mail發信完成!!" only when every
-// notice went out). An empty data set does nothing and shows nothing.
+// Called with each row's number (from 0) before its notice goes out.
+using Progress = std::function<void(int row)>;
+
+// Sends the notices with the settings of the unit record and returns what happened; tells
+// the clerk nothing itself. An empty data set does nothing.
+Outcome send(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice, const Progress& progress = {});
+// What the clerk is told at the end of a run: the problems of a mail merge or of the
+// set-up, "E-mail發信完成!!" when every notice went out over SMTP, else who did not get the
+// notice and why.
+void tellOutcome(const Outcome& out);
+// The run as a screen starts it: send, showing each row's number as a transient notice,
+// then tellOutcome. Over the unit record dbf/a1 of the installation root, or the one given.
+// An empty data set does nothing and shows nothing.
 Outcome run(const dbf::RowSet& data, const Notice& notice);
 Outcome run(const dbf::Table& a1, const dbf::RowSet& data, const Notice& notice);
 

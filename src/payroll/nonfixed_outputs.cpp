@@ -162,4 +162,15 @@ RowSet monthExportRows(const Table& b3, const Table& b1, const QString& monthKey
     return out;
 }
 
+mailer::Notice itemNotice() {
+    mailer::Notice notice;
+    notice.stem = QStringLiteral("非");
+    notice.keys = mailer::keys({QStringLiteral("校名"), QStringLiteral("年月"), QStringLiteral("項"), QStringLiteral("姓名"),
+                                QStringLiteral("單位"), QStringLiteral("職稱"), QStringLiteral("金額"), QStringLiteral("稅"),
+                                QStringLiteral("實"), QStringLiteral("備"), QStringLiteral("mail")});
+    notice.subject = {mailer::SubjectPart::field(QStringLiteral("校名")), mailer::SubjectPart::field(QStringLiteral("年月")),
+                      mailer::SubjectPart::field(QStringLiteral("項")), mailer::SubjectPart::literal(QStringLiteral("通知"))};
+    return notice;
+}
+
 } // namespace lorq::payroll

@@ -1,4 +1,5 @@
 #pragma once
+#include "payroll/mailer.h"
 #include "payroll/nonfixed_items.h"
 #include "platform/dbf/query.h"
 #include <QString>
@@ -38,6 +39,10 @@ dbf::RowSet itemExportRows(const dbf::Table& b3, const dbf::Table& b1, const dbf
 // and 備 (the remark, 60 characters), ordered by unit order and name.
 dbf::RowSet mailRows(const dbf::Table& b3, const dbf::Table& b1, const dbf::Table& a7, const dbf::Table& a1,
                      const ItemRowsQuery& query, const QString& remark);
+
+// The e-mailed notice of the non-fixed items: stem 非, its keys in the order of
+// replacement, and the subject unit name, period, item name and "通知".
+mailer::Notice itemNotice();
 
 // The whole month: every row of the month key (trimmed, exact), of every item and class,
 // with the staff member's 姓名 and 保險; rows without a staff record are left out.

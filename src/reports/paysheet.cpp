@@ -213,7 +213,7 @@ PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& s
     // Steps 2 to 4: the fixed rows, only when payable slot 1 is a fixed item.
     const bool fixedSheet = layout.pay[0].kind == int(SlotKind::Fixed);
     QHash<QString, int> rowOf; // sheet row by trimmed no
-    if (fixedSheet) {
+    {
         for (int r : monthRows) {
             const QString no = s.b4.trimmed(r, u"no");
             const int b = joinedStaff(s, codes, no, p.fixed, range);
@@ -243,6 +243,9 @@ PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& s
             row.保額 = amount(s.b4, r, u"保額");
             row.健額 = amount(s.b4, r, u"健額");
             row.勞自 = amount(s.b4, r, u"勞自");
+            row.公自 = amount(s.b4, r, u"公自");
+            row.健自 = amount(s.b4, r, u"健自");
+            row.退自 = amount(s.b4, r, u"退自");
             row.補助公保 = amount(s.b4, r, u"補助公保");
             row.補助勞保 = amount(s.b4, r, u"補助勞保");
             row.補助健保 = amount(s.b4, r, u"補助健保");
@@ -270,6 +273,8 @@ PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& s
                 if (side == Side::Deduction && shown.contains(field)) return shown.value(field);
                 return amount(s.b4, r, field);
             };
+            sheet.fixedRows.append(row);
+            if (!fixedSheet) continue;
             for (int n = 0; n < kSlots; ++n) {
                 if (layout.pay[n].kind == int(SlotKind::Fixed)) row.發n[n] = fixedValue(Side::Payable, layout.pay[n]);
                 if (layout.deduct[n].kind == int(SlotKind::Fixed)) row.扣n[n] = fixedValue(Side::Deduction, layout.deduct[n]);

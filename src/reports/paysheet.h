@@ -58,6 +58,7 @@ struct PaySheetRow {
     Decimal 天;
     QString 保險;
     int64_t 保額 = 0, 健額 = 0, 勞自 = 0;
+    int64_t 公自 = 0, 健自 = 0, 退自 = 0; // the employee shares of b4
     int64_t 補助公保 = 0, 補助勞保 = 0, 補助健保 = 0, 補助退撫 = 0;
     int 專戶退撫 = 0; // b1.新制退撫
     int64_t 公提儲金 = 0, 自提儲金 = 0, 公提勞退 = 0, 自提勞退 = 0, 勞退舊 = 0;
@@ -84,6 +85,8 @@ struct PaySheet {
     ColumnLayout layout;
     SheetSwitches switches;
     QList<PaySheetRow> rows; // in building order: the fixed rows, then the persons appended
+    // The fixed rows as the joins took them, before the slots were filled and rows dropped.
+    QList<PaySheetRow> fixedRows;
 };
 
 // The tables a build reads (b4 is written: the displayed deductions).

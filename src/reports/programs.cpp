@@ -5,6 +5,11 @@ namespace lorq::reports {
 // One line per family.
 void addBuiltInPrograms() {
     addRegisterPrograms();
+    addNoticePrograms();
+    addSummaryPrograms();
+    addTaxPrograms();
+    addInsurancePrograms();
+    addStaffPrograms();
     addPensionPrograms();
 }
 

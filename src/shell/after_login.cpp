@@ -1,8 +1,13 @@
 #include "shell/after_login.h"
+#include "platform/archive/archive.h"
 #include "platform/core/password.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
+#include "shell/exit_backup.h"
 #include "shell/refresh.h"
+#include "platform/core/error.h"
+#include <QDir>
+#include <QFileInfo>
 
 namespace lorq::shell {
 
@@ -24,6 +29,23 @@ void protectClearMailPassword() {
 void afterLogin() {
     refreshAfterLogin(); // widens the password fields first
     protectClearMailPassword();
+}
+
+void protectUnitRecordCopy() {
+    // The one-time copy of the unit record, made by an earlier release or before this
+    // login, holds no clear password either.
+    const QString copy = root::file(QStringLiteral("auto/a1.dbf"));
+    if (!QFileInfo::exists(copy)) return;
+    try {
+        protectUnitRecordPasswords(copy);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("備份的單位資料 %1 的密碼未能轉換：%2").arg(QDir::toNativeSeparators(copy), e.message()));
+    }
+}
+
+void startUp() {
+    for (const QString& folder : root::folders()) archive::recoverInterrupted(root::file(folder));
+    dbf::removeTemporaryFiles(root::path());
 }
 
 } // namespace lorq::shell

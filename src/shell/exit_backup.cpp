@@ -1,6 +1,8 @@
 #include "shell/exit_backup.h"
 #include "platform/archive/archive.h"
 #include "platform/core/error.h"
+#include "platform/core/password.h"
+#include "platform/dbf/table.h"
 #include "platform/core/rocdate.h"
 #include "platform/core/root.h"
 #include <QDir>
@@ -33,16 +35,49 @@ QString autoFolder() {
 
 } // namespace
 
+void protectUnitRecordPasswords(const QString& path) {
+    dbf::Table t = dbf::Table::open(path, dbf::OpenMode::Exclusive);
+    struct Secret {
+        const char16_t* field;
+        bool login;
+    };
+    for (const Secret s : {Secret{u"pass", true}, Secret{u"email密碼", false}}) {
+        const int f = t.fieldIndex(s.field);
+        if (f < 0) continue;
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const QString stored = password::trimBlanks(t.text(row, s.field));
+            if (stored.isEmpty() || (s.login ? password::isDigest(stored) : password::mail::isProtected(stored)))
+                continue;
+            const QString safe = s.login ? password::digest(stored) : password::mail::protect(stored);
+            if (t.field(f).width < safe.size()) {
+                dbf::FieldDef wider = t.field(f);
+                wider.type = dbf::FieldType::Character;
+                wider.width = int(safe.size());
+                wider.decimals = 0;
+                t.alterField(wider.name, wider);
+            }
+            t.setText(row, s.field, safe);
+        }
+    }
+}
+
 bool copyUnitRecordOnce() {
     const QString target = root::file(QStringLiteral("auto/a1.dbf"));
     if (QFileInfo::exists(target)) return false;
     autoFolder();
     const QString source = root::table(QStringLiteral("dbf/a1"));
-    const QString part = target + QStringLiteral(".part");
+    // The copy takes its name only once no clear password is left in it.
+    const QString part = root::file(QStringLiteral("auto/a1~part.dbf"));
     QFile::remove(part);
     if (!QFile::copy(source, part)) {
         QFile::remove(part);
         throw Error(QStringLiteral("無法將 %1 複製到 %2").arg(native(source), native(target)));
+    }
+    try {
+        protectUnitRecordPasswords(part);
+    } catch (const Error& e) {
+        QFile::remove(part);
+        throw Error(QStringLiteral("無法將 %1 複製到 %2：%3").arg(native(source), native(target), e.message()));
     }
     replaceFile(part, target);
     return true;

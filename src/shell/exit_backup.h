@@ -8,6 +8,11 @@ namespace lorq::shell {
 // Returns whether it made the copy; throws lorq::Error when it could not.
 bool copyUnitRecordOnce();
 
+// Gives a unit record table (a copy such as auto/a1.dbf) the protected forms of the login
+// and SMTP passwords that an earlier release stored in clear, widening their fields where
+// the protected form needs it. Nothing happens to values already protected.
+void protectUnitRecordPasswords(const QString& table);
+
 // The weekday backup of the data folder: auto/lorq_<d>.zip, d the weekday of `day` (0 for
 // Sunday to 6 for Saturday), holding the files of the data folder by their names in it. The
 // backup of the same weekday a week earlier is updated: its entries of the same name are

@@ -226,6 +226,7 @@ void MainScreen::loginSucceeded(const QString& entry) {
         afterLogin();
         if (!m_a1.isOpen()) m_a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
         carryOverPassword(m_a1, entry);
+        protectUnitRecordCopy();
     } catch (const Error& e) {
         prompt::warning(e.message());
     }

@@ -131,7 +131,9 @@ TEST_F(BankMediaFrame, AValueThatDoesNotFitRefusesTheWholeFile) {
     }
     in = sampleInput(folder());
     in.payees[0].account = QStringLiteral("123456789012345678");
-    EXPECT_TRUE(error(QStringLiteral("三峽農會")).contains(QStringLiteral("「王小明」（00001）的「帳號」")));
+    EXPECT_EQ(error(QStringLiteral("三峽農會")),
+              QStringLiteral("「王小明」（00001）的「帳號」123456789012345678 超過媒體檔案的欄位寬度 14 位，未製作媒體檔案"));
+    EXPECT_TRUE(error(QStringLiteral("國泰世華")).contains(QStringLiteral("超過媒體檔案的欄位寬度 12 位"))) << "the digits the account has";
     in = sampleInput(folder());
     in.payees[2].amount = 1000000;
     EXPECT_TRUE(error(QStringLiteral("陽信銀行")).contains(QStringLiteral("「李四」（00003）的「金額」1000000")));
@@ -193,6 +195,15 @@ TEST_F(BankMediaFrame, TheEndMessageNamesTheInstitution) {
     EXPECT_EQ(media::endMessage(QStringLiteral("國泰世華")), QStringLiteral("「國泰世華銀行媒體磁片」製作完畢!!\a"));
     for (const char* k : {"兆豐商銀", "陽信銀行", "高雄銀行", "霧峰農會", "溪湖農會", "麥寮農會"})
         EXPECT_EQ(media::endMessage(QString::fromUtf8(k)), QStringLiteral("「%1媒體檔案」製作完畢!!\a").arg(QString::fromUtf8(k)));
+}
+
+TEST_F(BankMediaFrame, AnEmptyFileNameWritesNothing) {
+    in.params.fileName = folder();
+    for (const char* key : {"台灣銀行", "三峽農會"})
+        EXPECT_EQ(error(QString::fromUtf8(key)), QStringLiteral("未指定媒體檔案名稱（金融單位資料的檔名是空的），未製作媒體檔案"));
+    EXPECT_TRUE(QDir(dir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(media::writeQuietly(QStringLiteral("新竹三信"), in).path, folder() + QStringLiteral("130115.txt"))
+        << "a name of the writer's own needs none";
 }
 
 TEST_F(BankMediaFrame, AKeyWithoutAWriterWritesNothing) {

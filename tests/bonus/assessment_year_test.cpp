@@ -216,5 +216,45 @@ TEST_F(AssessmentYear, WithholdingStatisticsByTheSwitchesAndMarks) {
     for (const char* f : {"人1", "額1", "稅1", "人2", "額2"}) EXPECT_TRUE(table.number(0, QString::fromUtf8(f)).isZero());
 }
 
+TEST_F(AssessmentYear, DifferenceStatisticsByBracket) {
+    b1.append({{QStringLiteral("no"), QStringLiteral("00006")}, {QStringLiteral("姓名"), QStringLiteral("己")},
+               {QStringLiteral("區月"), QStringLiteral("警")}});
+    b1.append({{QStringLiteral("no"), QStringLiteral("00007")}, {QStringLiteral("姓名"), QStringLiteral("庚")},
+               {QStringLiteral("區月"), QStringLiteral("軍")}});
+    auto row = [this](const char* no, int own, int pension) {
+        c6.append({{QStringLiteral("年月"), QStringLiteral("11407")}, {QStringLiteral("no"), QString::fromUtf8(no)},
+                   {QStringLiteral("公保額"), Decimal(36190)}, {QStringLiteral("後_月"), Decimal(36190)},
+                   {QStringLiteral("後_公自"), Decimal(own)}, {QStringLiteral("後_撫自"), Decimal(pension)},
+                   {QStringLiteral("月_公"), Decimal(6)}, {QStringLiteral("月_退"), Decimal(6)},
+                   {QStringLiteral("獎金"), Decimal(1)}});
+    };
+    row("00006", 20, 10); // 警 first
+    row("00001", 25, 10); // 公
+    row("00007", 0, 10);  // 軍: never in the pension statistics
+    AssessmentSources s{&a1, &a2, &a6, &a7, &a9, &b1, &c6, &candidates};
+
+    const AssessmentSpread insurance = assessmentInsuranceSpread(s, QStringLiteral("11407"));
+    ASSERT_EQ(insurance.groups.size(), 1);
+    const auto& all = insurance.groups[0];
+    EXPECT_EQ(all.persons[reports::spread::kTotal], 2);
+    EXPECT_EQ(all.whole[reports::spread::kTotal], 120 + 150);
+    int bracket = -1;
+    for (int i = 0; i < insurance.standards.size(); ++i)
+        if (insurance.standards[i].heading == 36190) bracket = i;
+    ASSERT_GE(bracket, 0);
+    EXPECT_EQ(all.persons[bracket + 1], 2);
+    EXPECT_EQ(insurance.standards[bracket].whole, 150) << "the heading row shows the later person";
+
+    const AssessmentSpread pension = assessmentPensionSpread(s, QStringLiteral("11407"));
+    ASSERT_EQ(pension.groups.size(), 2);
+    EXPECT_EQ(pension.groups[0].label, QStringLiteral("警"));
+    EXPECT_EQ(pension.groups[1].label, QStringLiteral("公"));
+    EXPECT_EQ(pension.groups[1].employee[reports::spread::kTotal], 60); // 10 x 6
+    // Marks: with 甲 marked, only he is counted.
+    work->listCandidates(DisplayOption::Surname, QStringLiteral("甲"));
+    work->toggleMark(0);
+    EXPECT_EQ(assessmentInsuranceSpread(s, QStringLiteral("11407")).groups[0].persons[reports::spread::kTotal], 1);
+}
+
 } // namespace
 } // namespace lorq::bonus::test

@@ -2,6 +2,8 @@
 // class, computing them, the combined register printed (read back from the PDF) with its
 // workbook (read by xlrd), the write-back and leaving.
 #include "bonus/screens/xc3_screen.h"
+#include "payroll/mailer_support.h"
+#include "platform/core/password.h"
 #include "platform/core/rocdate.h"
 #include "platform/core/root.h"
 #include "platform/report/layout.h"
@@ -39,8 +41,10 @@ protected:
         a1.setValues(0, unit);
         a1.close();
         dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
-        for (const auto& [no, name, grade] : {std::tuple{"00001", "甲", "475"}, std::tuple{"00002", "乙", "800"}})
+        for (const auto& [no, name, grade, mail] :
+             {std::tuple{"00001", "甲", "475", "jia@school.example"}, std::tuple{"00002", "乙", "800", ""}})
             b1.append({{QStringLiteral("no"), QString::fromUtf8(no)},
+                       {QStringLiteral("mail"), QString::fromUtf8(mail)},
                        {QStringLiteral("姓名"), QString::fromUtf8(name)},
                        {QStringLiteral("支薪"), QStringLiteral("1")},
                        {QStringLiteral("區月"), QStringLiteral("公")},
@@ -51,6 +55,7 @@ protected:
         ASSERT_TRUE(lorq::test::activate(screen.get()));
     }
     void TearDown() override {
+        password::mail::setKeyFile(QString());
         screen.reset();
         roc::Clock::reset();
         RootFixture::TearDown();
@@ -162,8 +167,53 @@ TEST_F(AssessmentScreen, ComputesPrintsWritesBackAndSweeps) {
 namespace lorq::bonus::test {
 namespace {
 
+TEST_F(AssessmentScreen, NoticesGoByMailToThoseWithAnAddress) {
+    QTemporaryDir keys;
+    password::mail::setKeyFile(keys.filePath(QStringLiteral("mail.key")));
+    lorq::test::TrustTestCertificate trust;
+    const QString user = QStringLiteral("pay@school.example"), secret = QStringLiteral("Mail-Pw 2024");
+    lorq::test::SmtpServer server(lorq::test::SmtpServer::Mode::StartTls, user, secret);
+    ASSERT_GT(server.port(), 0);
+    {
+        dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+        a1.setValues(0, {{QStringLiteral("新版email"), Value(Decimal(1))},
+                         {QStringLiteral("伺服器位置"), Value(QStringLiteral("127.0.0.1"))},
+                         {QStringLiteral("連接埠"), Value(Decimal(server.port()))},
+                         {QStringLiteral("email帳號"), Value(user)},
+                         {QStringLiteral("email密碼"), Value(password::mail::protect(secret))},
+                         {QStringLiteral("寄件者名稱"), Value(QStringLiteral("人事室"))},
+                         {QStringLiteral("校名"), Value(QStringLiteral("晏衡國小"))}});
+    }
+    pick(find<QComboBox>(QStringLiteral("年")), QStringLiteral("114"));
+    pick(find<QComboBox>(QStringLiteral("月")), QStringLiteral("07"));
+    click(find<QRadioButton>(QStringLiteral("類別")));
+    auto* entries = find<QListWidget>(QStringLiteral("List1"));
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
+    click(find<QPushButton>(QStringLiteral("計算畫面顯示同仁")));
+    auto* mail = find<QPushButton>(QStringLiteral("E-mail 分送通知"));
+    ASSERT_TRUE(mail->isVisible()) << "the installation has its html folder";
+    prompt::Script answers;
+    click(mail);
+    const QList<QJsonObject> got = server.messages();
+    ASSERT_EQ(got.size(), 1) << "乙 has no address";
+    EXPECT_EQ(got[0][u"rcpt"].toArray()[0].toString(), QStringLiteral("jia@school.example"));
+    EXPECT_EQ(got[0][u"subject"].toString(), QStringLiteral("晏衡國小114 年 07 月考績獎金晉級差額通知單"));
+    const QString body = got[0][u"body"].toString();
+    EXPECT_FALSE(body.contains(QStringLiteral("|+["))) << "every key of the sample template is filled";
+    for (const char* text : {"<td>475</td><td>490</td>", "<td>1.0000</td>", "<td>6.00000</td>", "36190", "6660"})
+        EXPECT_TRUE(body.contains(QString::fromUtf8(text))) << text;
+    // 實 = 36,190 + 6,660 - (代扣 0 + 扣 0 + 稅 0) with no pension and insurance in this unit.
+    EXPECT_TRUE(body.contains(QStringLiteral("<td colspan=\"3\">42850</td>")));
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_EQ(answers.lastText(), QStringLiteral("E-mail發信完成!!"));
+    const dbf::RowSet data = dbf::RowSet::load(root::table(QStringLiteral("sql/考_存底")));
+    ASSERT_EQ(data.size(), 1);
+    EXPECT_EQ(data.trimmed(0, u"A1"), QStringLiteral("考績獎金"));
+    EXPECT_EQ(data.trimmed(0, u"月份"), QStringLiteral("114 年 07 月"));
+}
+
 TEST_F(AssessmentScreen, EveryReportLayoutOfTheScreenReads) {
-    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助"})
+    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助", "考_退撫", "統計_公保", "年終_存底", "年終_通知"})
         EXPECT_NO_THROW(report::loadLayout(QString::fromUtf8(name))) << name;
 }
 

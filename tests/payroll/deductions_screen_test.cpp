@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -406,7 +407,8 @@ TEST_F(Xb3Test, TheExportsWriteTheirWorkbooks) {
     click(QStringLiteral("核對已有"));
     prompt::Script script;
     click(QStringLiteral("匯出檔案"));
-    EXPECT_EQ(script.lastText(), QStringLiteral("檔案產出於「\\LORQ\\非固扣.XLS」"));
+    EXPECT_EQ(script.lastText(),
+              QStringLiteral("檔案產出於「") + QDir::toNativeSeparators(root::file(QStringLiteral("非固扣.xls"))) + QStringLiteral("」"));
     EXPECT_TRUE(QFile::exists(root::file(QStringLiteral("非固扣.xls"))));
 
     const QString chosen = root() + QStringLiteral("/out.xls");

@@ -2,6 +2,7 @@
 // 127.0.0.1, the mail merge, what the clerk is told, and the paper-notice suppression.
 #include "payroll/mailer.h"
 #include "payroll/mailer_support.h"
+#include "payroll/nonfixed_outputs.h"
 #include "platform/core/big5.h"
 #include "platform/core/password.h"
 #include "platform/core/root.h"
@@ -203,6 +204,13 @@ TEST_F(MailerNotices, NothingIsSentWhenTheRunCannotOrNeedNotStart) {
         prompt::Script script;
         launcher::Recorder launches;
         const dbf::RowSet data = c.empty ? payableSet({}) : payableSet({{"00001", "王小明", "wang@school.example", "1", "0"}});
+        // Sending alone tells the clerk nothing: what it found is the screen's to tell.
+        {
+            dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+            const mailer::Outcome quiet = mailer::send(a1, data, payableNotice());
+            EXPECT_TRUE(script.asked.isEmpty());
+            EXPECT_EQ(quiet.ok(), c.says.isEmpty());
+        }
         const mailer::Outcome out = mailer::run(data, payableNotice());
         EXPECT_TRUE(server.messages().isEmpty());
         EXPECT_TRUE(launches.launches.isEmpty());
@@ -388,6 +396,21 @@ TEST_F(MailerPaper, StaffWithAnAddressAreLeftOffPrintedNoticesOnlyWhenTheSetting
             EXPECT_EQ(kept.trimmed(1, u"no"), QStringLiteral("00009"));
         }
     }
+}
+
+// A new installation ships the notice template of the non-fixed items: it is read as the
+// mailer reads it and every placeholder it holds is one the screen fills.
+TEST(ShippedNoticeTemplates, TheNonFixedItemsTemplateUsesEveryKeyAndNoOther) {
+    QFile f(QStringLiteral(LORQ_TEST_RELEASE_DIR "/html/非.html"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no shipped notice template";
+    const std::optional<mailer::Template> t = mailer::decodeTemplate(f.readAll());
+    ASSERT_TRUE(t);
+    const mailer::Notice notice = payroll::itemNotice();
+    for (const mailer::Key& k : notice.keys)
+        EXPECT_TRUE(t->html.contains(QStringLiteral("|+[") + k.field + QStringLiteral("]+|"))) << k.field.toStdString();
+    const QString filled = mailer::fill(t->html, payableSet({{"00001", "王小明", "a@example.com", "1200", "60"}}), 0, notice.keys);
+    EXPECT_FALSE(filled.contains(QStringLiteral("|+["))) << "a placeholder the screen does not fill";
+    EXPECT_TRUE(filled.contains(QStringLiteral("1140"))) << "the amount paid out";
 }
 
 } // namespace

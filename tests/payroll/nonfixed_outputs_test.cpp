@@ -130,4 +130,30 @@ TEST_F(NonFixedOutputs, TheLayoutsPrintTheirDataSets) {
     EXPECT_TRUE(texts.contains(QStringLiteral("1,000")));
 }
 
+// The register's grand total carries every column its unit totals carry: the amount, the
+// taxable part, the tax and the premium.
+TEST_F(NonFixedOutputs, TheRegistersGrandTotalCarriesEveryColumnOfTheUnitTotals) {
+    b1.setValues(3, {{QStringLiteral("單位"), Value(QStringLiteral("教務處"))}}); // 林二: a unit of his own
+    for (int r : b3.visibleRows()) {
+        const QString no = b3.trimmed(r, u"no");
+        if (b3.trimmed(r, u"年月") != u"11303" || b3.integer(r, u"發扣") != 1 || b3.trimmed(r, u"項") != kItem) continue;
+        if (no == u"00001")
+            b3.setValues(r, {{QStringLiteral("應稅"), Value(Decimal(900))}, {QStringLiteral("稅"), Value(Decimal(45))},
+                             {QStringLiteral("補保"), Value(Decimal(19))}});
+        if (no == u"00004")
+            b3.setValues(r, {{QStringLiteral("應稅"), Value(Decimal(800))}, {QStringLiteral("稅"), Value(Decimal(40))},
+                             {QStringLiteral("補保"), Value(Decimal(17))}});
+    }
+    Table a1 = Table::open(root::table(QStringLiteral("dbf/a1")));
+    report::Job job(report::loadLayout(QStringLiteral("存底_非固")), registerRows(b3, b1, a7, a6, query, true, 1));
+    job.setValues({{QStringLiteral("印"), QStringLiteral("承辦")}, {QStringLiteral("備"), QString()}}).setRecord(QStringLiteral("a1"), a1);
+    QStringList texts;
+    for (const report::Page& p : report::paginate({job}))
+        for (const report::Drawing& d : p.drawings) texts.append(d.text);
+    const int total = int(texts.indexOf(QStringLiteral("合計")));
+    ASSERT_GE(total, 0);
+    const QStringList after = texts.mid(total + 1, 4);
+    EXPECT_EQ(after, (QStringList{QStringLiteral("2,000"), QStringLiteral("1,700"), QStringLiteral("85"), QStringLiteral("36")}));
+}
+
 } // namespace

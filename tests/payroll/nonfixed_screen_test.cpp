@@ -389,7 +389,9 @@ TEST_F(PayableScreen, MonthExportWritesTheWorkbookIntoTheRoot) {
     click(QStringLiteral("匯出本月資料"));
     EXPECT_TRUE(QFile::exists(root::file(QStringLiteral("非固定發.xls"))));
     if (launches.launches.isEmpty()) {
-        EXPECT_EQ(script.lastText(), QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"));
+        EXPECT_EQ(script.lastText(), QStringLiteral("指定月份「非固定應發資料」產出於 ") +
+                                         QDir::toNativeSeparators(root::file(QStringLiteral("非固定發.xls"))) + QStringLiteral("!!"))
+            << "the real path of the file";
     }
     test::shoot(screen.get(), QStringLiteral("xb2_month"));
     const bool folders = QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists();

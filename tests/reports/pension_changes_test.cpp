@@ -165,3 +165,38 @@ TEST_F(ChangesEditor, RemovalsAskFirstAndCancelKeepsEverything) {
 }
 
 } // namespace
+
+#include "reports/screens/xb4_screen.h"
+#include "shell/function_screens.h"
+#include <QCheckBox>
+
+namespace {
+
+class ChangesOnReportScreen : public lorq::reports::test::PensionFixture {};
+
+TEST_F(ChangesOnReportScreen, TheBoxShowsAndHidesTheEditorOverTheScreensRecords) {
+    for (const char* name : {"b3", "a7", "a9"})
+        if (!Table::exists(table(name))) Table::create(table(name), data::schema(QString::fromUtf8(name)).fields).close();
+    const shell::FunctionScreen* f = shell::findFunctionScreen(QStringLiteral("A10"));
+    ASSERT_NE(f, nullptr);
+    std::unique_ptr<QDialog> made(f->make(nullptr));
+    auto* screen = dynamic_cast<Xb4Screen*>(made.get());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(lorq::test::activate(screen));
+    auto* box = screen->findChild<QCheckBox*>(QStringLiteral("輸入「退撫基金」異動資料"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(screen->findChild<PensionChangesEditor*>(), nullptr) << "hidden when the screen opens";
+    box->click();
+    auto* editor = screen->findChild<PensionChangesEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    auto* grid = editor->findChild<QTableWidget*>(QStringLiteral("異動資料"));
+    EXPECT_EQ(grid->rowCount(), 3) << "the records already kept";
+    box->click();
+    EXPECT_FALSE(editor->isVisible());
+    box->click();
+    EXPECT_TRUE(editor->isVisible());
+    screen->release();
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "reports/capital_numerals.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
+#include "reports/screens/printing.h"
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -91,9 +92,7 @@ struct Printed {
 QList<Printed> runAndPrint(const char* program, RunContext& ctx, const QString& folder) {
     QList<Printed> out;
     ctx.print = [&](const PrintRequest& r) {
-        report::Job job(report::loadLayout(r.layout), r.rows);
-        for (auto it = r.values.begin(); it != r.values.end(); ++it) job.setValue(it.key(), it.value());
-        for (auto it = r.records.begin(); it != r.records.end(); ++it) job.setRecord(it.key(), it.value());
+        const report::Job job = screens::jobOf(r);
         const QString pdf = QStringLiteral("%1/print%2.pdf").arg(folder).arg(out.size() + 1);
         report::writePdf({job}, pdf);
         out.append({r, pdfText(pdf)});

@@ -101,6 +101,14 @@ Xc3Screen::Xc3Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
              if (!suffix.isEmpty()) payroll::writeDisplayPeriod(*m_a1, m_a1->trimmed(0, u"年月") + suffix);
              print(QStringLiteral("統計_稅"), dbf::RowSet::load(withholdingTablePath()), QString());
          }},
+        {QStringLiteral("考_公保"), [this] {
+             printSpread(QStringLiteral("統計_公保"),
+                         assessmentInsuranceSpread({m_a1, m_a2, m_a6, m_a7, m_a9, m_b1, m_c6, m_candidates}, monthKey()));
+         }},
+        {QStringLiteral("考_退撫"), [this] {
+             printSpread(QStringLiteral("考_退撫"),
+                         assessmentPensionSpread({m_a1, m_a2, m_a6, m_a7, m_a9, m_b1, m_c6, m_candidates}, monthKey()));
+         }},
         {QStringLiteral("考_互助"), [this] {
              const dbf::RowSet rows = assessmentMutualAid({m_a1, m_a2, m_a6, m_a7, m_a9, m_b1, m_c6, m_candidates},
                                                           monthKey());
@@ -640,6 +648,17 @@ void Xc3Screen::print(const QString& layout, const dbf::RowSet& rows, const QStr
     report::Job job(report::loadLayout(layout), rows);
     job.setValues(payroll::printValues());
     job.setRecord(QStringLiteral("a1"), *m_a1);
+    report::previewOrPrint({job}, m_preview->isChecked(), this);
+}
+
+void Xc3Screen::printSpread(const QString& layout, const AssessmentSpread& spread) {
+    reports::spread::writeStandards(spread.standards);
+    reports::spread::writeCounts(spread.groups);
+    payroll::writeDisplayPeriod(*m_a1, m_a1->trimmed(0, u"年月") + QStringLiteral("晉級差額"));
+    report::Job job(report::loadLayout(layout), reports::spread::countRows(spread.groups));
+    job.setValues(payroll::printValues());
+    job.setRecord(QStringLiteral("a1"), *m_a1);
+    job.setRecord(QStringLiteral("退_1"), reports::spread::standardRow(spread.standards));
     report::previewOrPrint({job}, m_preview->isChecked(), this);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "bonus/assessment_outputs.h"
 #include "bonus/assessment_work.h"
 #include "platform/ui/screen.h"
 #include <QHash>
@@ -62,6 +63,7 @@ private:
     void mailNotices();
     void writePeriod();
     void print(const QString& layout, const dbf::RowSet& rows, const QString& table);
+    void printSpread(const QString& layout, const AssessmentSpread& spread);
 
     dbf::Table *m_a1 = nullptr, *m_a2 = nullptr, *m_a6 = nullptr, *m_a7 = nullptr, *m_a9 = nullptr, *m_b1 = nullptr,
                *m_b2 = nullptr, *m_c6 = nullptr, *m_candidates = nullptr;

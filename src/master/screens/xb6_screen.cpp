@@ -67,7 +67,7 @@ QLineEdit* shownBox(const QString& name, QWidget* parent) {
 QComboBox* monthList(const QString& name, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
-    for (int m = 1; m <= 12; ++m) c->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')));
+    c->addItems(ui::monthEntries());
     return c;
 }
 

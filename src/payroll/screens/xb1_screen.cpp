@@ -110,14 +110,13 @@ void Xb1Screen::build() {
     top->addWidget(label(QStringLiteral("薪資月份："), this));
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("年"));
-    const int thisYear = roc::rocYear(roc::Clock::today().year());
-    for (int y : {thisYear - 1, thisYear, thisYear + 1}) m_year->addItem(QString::number(y));
+    m_year->addItems(ui::yearEntries());
     m_year->setCurrentIndex(-1);
     top->addWidget(m_year);
     top->addWidget(label(QStringLiteral("年"), this));
     m_month = new QComboBox(this);
     m_month->setObjectName(QStringLiteral("月"));
-    for (int m = 1; m <= 12; ++m) m_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')));
+    m_month->addItems(ui::monthEntries());
     m_month->setCurrentIndex(-1);
     top->addWidget(m_month);
     top->addWidget(label(QStringLiteral("月"), this));

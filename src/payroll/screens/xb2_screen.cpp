@@ -45,21 +45,8 @@ using ui::button;
 
 using ui::combo;
 
-QStringList yearEntries() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-QStringList monthEntries() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m.append(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')));
-    return m;
-}
-
-bool confirm(const QString& text, const QString& title) {
-    return prompt::ask({title, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
+using ui::monthEntries;
+using ui::yearEntries;
 
 int64_t whole(const Value& v) { return roundDollars(dbf::asNumber(v)); }
 
@@ -552,14 +539,14 @@ void Xb2Screen::showTotal() {
 
 void Xb2Screen::loadDefault() {
     const int64_t amount = roundDollars(m_default->number().value_or(Decimal()));
-    if (!confirm(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
+    if (!prompt::okCancel(QStringLiteral("確認每人 ") + QStringLiteral("%1").arg(amount, 6) + QStringLiteral(" 元 ??"), kSystemTitle))
         return;
     m_work->loadDefault(amount);
     showPersons();
 }
 
 void Xb2Screen::deleteListed() {
-    if (!confirm(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("確認去除已輸入金額??"), kSystemTitle)) return;
     m_work->deleteListed();
     showPersons();
 }
@@ -581,7 +568,7 @@ void Xb2Screen::copyToMonth() {
         return;
     }
     const QString y = m_toYear->currentText().trimmed(), m = m_toMonth->currentText();
-    if (!confirm(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
+    if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
                  prompt::kTitle))
         return;
     m_work->copyTo(y + m);
@@ -637,14 +624,7 @@ void Xb2Screen::mailNotices() {
     RowSet rows = keepMarked(mailRows(*m_b3, *m_b1, *m_a7, *m_a1, q, m_remark->text()),
                              personTable());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
-    mailer::Notice notice;
-    notice.stem = QStringLiteral("非");
-    notice.keys = mailer::keys({QStringLiteral("校名"), QStringLiteral("年月"), QStringLiteral("項"), QStringLiteral("姓名"),
-                                QStringLiteral("單位"), QStringLiteral("職稱"), QStringLiteral("金額"), QStringLiteral("稅"),
-                                QStringLiteral("實"), QStringLiteral("備"), QStringLiteral("mail")});
-    notice.subject = {mailer::SubjectPart::field(QStringLiteral("校名")), mailer::SubjectPart::field(QStringLiteral("年月")),
-                      mailer::SubjectPart::field(QStringLiteral("項")), mailer::SubjectPart::literal(QStringLiteral("通知"))};
-    mailer::run(*m_a1, rows, notice);
+    mailer::run(*m_a1, rows, itemNotice());
 }
 
 void Xb2Screen::exportItem() {
@@ -666,7 +646,8 @@ void Xb2Screen::exportMonth() {
         launcher::openWith(program, path);
         return;
     }
-    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 \\LORQ\\非固定發.XLS!!"), prompt::kTitle,
+    prompt::message(QStringLiteral("指定月份「非固定應發資料」產出於 ") + QDir::toNativeSeparators(path) + QStringLiteral("!!"),
+                    prompt::kTitle,
                     prompt::Icon::Information);
 }
 

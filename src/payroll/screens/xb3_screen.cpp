@@ -16,6 +16,7 @@
 #include "platform/xls/workbook.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,21 +43,8 @@ using ui::combo;
 
 using ui::chosen;
 
-QStringList months() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    return m;
-}
-
-QStringList years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-bool confirm(const QString& text, const QString& title) {
-    return prompt::ask({title, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
+QStringList months() { return ui::monthEntries(); }
+QStringList years() { return ui::yearEntries(); }
 
 const QList<dbf::FieldDef> kPersonFields = {dbf::FieldDef::text(QStringLiteral("no"), 5),
                                             dbf::FieldDef::text(QStringLiteral("姓名"), 40),
@@ -502,13 +490,13 @@ void Xb3Screen::personAmount(int index, qint64 amount) {
 
 void Xb3Screen::loadDefault() {
     const qint64 preset = numberIn(m_default).toInt64();
-    if (!confirm(QStringLiteral("確認每人 %1 元 ??").arg(preset, 6), kEntryTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("確認每人 %1 元 ??").arg(preset, 6), kEntryTitle)) return;
     ledger().setAll(m_persons, preset);
     loadAmounts();
 }
 
 void Xb3Screen::deleteListed() {
-    if (!confirm(QStringLiteral("確認去除已輸入金額??"), kEntryTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("確認去除已輸入金額??"), kEntryTitle)) return;
     ledger().removeRows(m_persons);
     loadAmounts();
 }
@@ -538,7 +526,7 @@ void Xb3Screen::copyToMonth() {
         m_targetMonth->setFocus();
         return;
     }
-    if (!confirm(QStringLiteral("將所示項目金額\n讀入 %1 年 %2 月??").arg(y, m), prompt::kTitle)) return;
+    if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 %1 年 %2 月??").arg(y, m), prompt::kTitle)) return;
     ledger().copyTo(deductions::workingKey(y, m), m_persons);
     prompt::ask({prompt::kTitle, QStringLiteral("讀取完畢!!"), prompt::Buttons::Ok, prompt::Icon::Warning, prompt::Answer::Ok});
 }
@@ -572,8 +560,9 @@ void Xb3Screen::printCertificate() {
 void Xb3Screen::exportFixed() {
     const dbf::RowSet rows = deductions::fixedExportRows(sources(), *m_a1, workingKey(), item());
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
-    xls::exportRows(rows, root::file(QStringLiteral("非固扣.xls")));
-    prompt::message(QStringLiteral("檔案產出於「\\LORQ\\非固扣.XLS」"));
+    const QString path = root::file(QStringLiteral("非固扣.xls"));
+    xls::exportRows(rows, path);
+    prompt::message(QStringLiteral("檔案產出於「") + QDir::toNativeSeparators(path) + QStringLiteral("」"));
 }
 
 void Xb3Screen::exportChosen() {

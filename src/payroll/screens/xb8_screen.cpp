@@ -90,10 +90,6 @@ int64_t amountIn(const ui::Edit* e, int64_t written) {
     return typed ? typed->roundedInt() : written;
 }
 
-bool confirmQuestion(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
 
 } // namespace
 
@@ -132,14 +128,13 @@ void Xb8Screen::build() {
     monthRow->addWidget(new QLabel(QStringLiteral("薪資月份："), this));
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("年"));
-    const int thisYear = roc::rocYear(roc::Clock::today().year());
-    for (int y : {thisYear - 1, thisYear, thisYear + 1}) m_year->addItem(QString::number(y));
+    m_year->addItems(ui::yearEntries());
     m_year->setCurrentIndex(-1);
     monthRow->addWidget(m_year);
     monthRow->addWidget(new QLabel(QStringLiteral("年"), this));
     m_month = new QComboBox(this);
     m_month->setObjectName(QStringLiteral("月"));
-    for (int m = 1; m <= 12; ++m) m_month->addItem(QStringLiteral("%1").arg(m, 2, 10, QChar(u'0')));
+    m_month->addItems(ui::monthEntries());
     m_month->setCurrentIndex(-1);
     monthRow->addWidget(m_month);
     monthRow->addWidget(new QLabel(QStringLiteral("月"), this));
@@ -382,7 +377,7 @@ void Xb8Screen::reclaimedLeft(const QString& field) {
 
 void Xb8Screen::confirmRecovery() {
     if (m_loadedNo.isEmpty()) return;
-    if (!confirmQuestion(QStringLiteral("確認「收回」本筆薪資??"))) return;
+    if (!prompt::okCancel(QStringLiteral("確認「收回」本筆薪資??"))) return;
     const Recovery r = shown();
     m_work->confirm(m_loadedKey, m_loadedNo, r);
     m_recovery = r;
@@ -391,7 +386,7 @@ void Xb8Screen::confirmRecovery() {
 
 void Xb8Screen::cancelRecovery() {
     if (m_loadedNo.isEmpty()) return;
-    if (!confirmQuestion(QStringLiteral("確認「取銷」本筆回收薪資??"))) return;
+    if (!prompt::okCancel(QStringLiteral("確認「取銷」本筆回收薪資??"))) return;
     m_work->cancel(m_loadedKey, m_loadedNo, m_recovery);
     m_days->setNumber(Decimal());
     m_ratio = Decimal();

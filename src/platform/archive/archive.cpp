@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <archive.h>
@@ -163,13 +164,19 @@ public:
     }
 
     // Copies the data of the current entry to `out`.
-    void copyData(QIODevice& out, const QString& entryName, const QString& outName) {
+    // Copies the current entry's data; `budget` is what may still be written (it goes down).
+    void copyData(QIODevice& out, const QString& entryName, const QString& outName, qint64* budget = nullptr) {
         QByteArray buf(kChunk, Qt::Uninitialized);
         for (;;) {
             la_ssize_t n = archive_read_data(m_a, buf.data(), static_cast<size_t>(buf.size()));
             if (n == 0) return;
             if (n < 0)
                 fail(QStringLiteral("壓縮檔「%1」內的「%2」已損壞，無法讀取").arg(shown(m_path), entryName), detail(m_a));
+            if (budget) {
+                *budget -= n;
+                if (*budget < 0)
+                    fail(QStringLiteral("壓縮檔「%1」解開後超過磁碟的可用空間，已拒絕解壓縮").arg(shown(m_path)));
+            }
             if (out.write(buf.constData(), n) != n)
                 fail(QStringLiteral("無法寫入「%1」").arg(shown(outName)), out.errorString());
         }
@@ -362,6 +369,9 @@ QList<SourceFile> filesUnder(const QString& folder, const QString& archive) {
     while (it.hasNext()) {
         QString path = it.next();
         if (QFileInfo(path).absoluteFilePath() == self) continue;
+        // A table store's temporary file (a rewrite under way, or left by a killed program)
+        // is no part of the data.
+        if (path.endsWith(QStringLiteral(".lorqtmp"), Qt::CaseInsensitive)) continue;
         out.append({dir.relativeFilePath(path), path});
     }
     std::sort(out.begin(), out.end(), [](const SourceFile& a, const SourceFile& b) {
@@ -377,17 +387,6 @@ QString key(const QString& name) {
     while (n.startsWith(u"./")) n.remove(0, 2);
     if (n.endsWith(u'/')) n.chop(1);
     return n.toLower();
-}
-
-// The entry of `dir` whose name matches `name` ignoring letter case (the exact name first).
-QString existingName(const QString& dir, const QString& name) {
-    QDir d(dir);
-    if (!d.exists()) return {};
-    if (QFileInfo::exists(d.filePath(name))) return name;
-    const QStringList names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
-    return {};
 }
 
 } // namespace
@@ -476,6 +475,19 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
     QList<Item> items;
     QHash<QString, int> byKey; // later entries of the same name replace earlier ones
 
+    // An archive that unpacks to more than the free space (less a margin for the tables'
+    // own growth) is refused before anything is written; the sizes it declares are checked
+    // first and the bytes it really gives while unpacking.
+    const qint64 freeBytes = QStorageInfo(parent).bytesAvailable();
+    qint64 budget = freeBytes > 0 ? freeBytes - std::min<qint64>(freeBytes / 10, qint64(64) << 20) : 0;
+    {
+        qint64 declared = 0;
+        for (const Entry& x : list(archive)) declared += std::max<qint64>(0, x.size);
+        if (freeBytes >= 0 && declared > budget)
+            fail(QStringLiteral("壓縮檔「%1」解開後有 %2 MB，超過磁碟的可用空間，已拒絕解壓縮")
+                     .arg(shown(archive))
+                     .arg(declared >> 20));
+    }
     {
         Reader r(archive);
         int count = 0;
@@ -498,7 +510,7 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
             QFile out(temp);
             if (!out.open(QIODevice::WriteOnly))
                 fail(QStringLiteral("無法寫入暫存檔，壓縮檔「%1」無法解壓縮").arg(shown(archive)), out.errorString());
-            r.copyData(out, name, temp);
+            r.copyData(out, name, temp, freeBytes >= 0 ? &budget : nullptr);
             if (!out.flush())
                 fail(QStringLiteral("無法寫入暫存檔，壓縮檔「%1」無法解壓縮").arg(shown(archive)), out.errorString());
             QDateTime mtime = modified(e);
@@ -518,7 +530,11 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
     }
 
     // Move into place. Each replaced file is first set aside in the temporary folder, so
-    // that a failure half-way (a file held open by another program) can be rolled back.
+    // that a failure half-way (a file held open by another program) can be rolled back. The
+    // plan of the moves is written to a journal in the temporary folder first and removed
+    // once every file is in place: a program killed in between finds the journal at its
+    // next start and undoes the moves (recoverInterrupted), so the target holds the old
+    // set or the new one, never a mix.
     struct Done {
         QString dest;
         QString saved; // the replaced file, set aside; empty when there was none
@@ -527,6 +543,31 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
     QStringList madeFolders;
     ExtractResult result;
     int setAside = 0;
+    qsizetype journaledFolders = 0;
+
+    // The entries of each folder, listed once (a restore puts thousands of files into one).
+    QHash<QString, QHash<QString, QString>> listings; // folder -> lower-case name -> name
+    auto listing = [&](const QString& dir) -> QHash<QString, QString>& {
+        auto it = listings.find(dir);
+        if (it != listings.end()) return *it;
+        QHash<QString, QString> names;
+        const QStringList all = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& n : all) {
+            auto& slot = names[n.toLower()];
+            if (slot.isEmpty() || n == slot.toLower()) slot = n;
+        }
+        return *listings.insert(dir, names);
+    };
+    auto existing = [&](const QString& dir, const QString& name) -> QString {
+        if (!QFileInfo(dir).isDir()) return {};
+        const auto& names = listing(dir);
+        if (QFileInfo::exists(dir + u'/' + name)) return name;
+        return names.value(name.toLower());
+    };
+    auto noteMade = [&](const QString& dir, const QString& name) {
+        auto it = listings.find(dir);
+        if (it != listings.end() && !it->contains(name.toLower())) it->insert(name.toLower(), name);
+    };
 
     auto rollback = [&]() {
         for (auto it = done.crbegin(); it != done.crend(); ++it) {
@@ -544,11 +585,12 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
             madeFolders.append(at);
         }
         for (int i = 0; i < count; ++i) {
-            QString have = existingName(at, parts[i]);
+            QString have = existing(at, parts[i]);
             QString next = at + u'/' + (have.isEmpty() ? parts[i] : have);
             if (have.isEmpty()) {
                 if (!QDir().mkdir(next)) return {};
                 madeFolders.append(next);
+                noteMade(at, parts[i]);
             } else if (!QFileInfo(next).isDir()) {
                 return {};
             }
@@ -557,10 +599,23 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
         return at;
     };
 
+    const QString journalPath = work.filePath(QStringLiteral("journal"));
+    QFile journal(journalPath);
+    auto journalLine = [&](const QString& kind, const QString& a, const QString& b, const QString& c) {
+        QByteArray line = (kind + u'\t' + a + u'\t' + b + u'\t' + c + u'\n').toUtf8();
+        if (journal.write(line) != line.size())
+            fail(QStringLiteral("無法寫入暫存檔，壓縮檔「%1」未解壓縮").arg(shown(archive)), journal.errorString());
+        if (!journal.flush())
+            fail(QStringLiteral("無法寫入暫存檔，壓縮檔「%1」未解壓縮").arg(shown(archive)), journal.errorString());
+    };
+
     try {
+        if (!journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("無法寫入暫存檔，壓縮檔「%1」未解壓縮").arg(shown(archive)), journal.errorString());
         for (const Item& item : items) {
             if (item.temp.isEmpty()) {
-                if (folderFor(item.parts, item.parts.size()).isEmpty())
+                QString made = folderFor(item.parts, item.parts.size());
+                if (made.isEmpty())
                     fail(QStringLiteral("無法建立資料夾「%1」，壓縮檔「%2」未解壓縮")
                              .arg(shown(target + u'/' + item.parts.join(u'/')), shown(archive)));
                 continue;
@@ -570,7 +625,9 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
             if (dir.isEmpty())
                 fail(QStringLiteral("無法建立「%1」所在的資料夾，壓縮檔「%2」未解壓縮")
                          .arg(shown(target + u'/' + rel), shown(archive)));
-            QString have = existingName(dir, item.parts.last());
+            for (; journaledFolders < madeFolders.size(); ++journaledFolders)
+                journalLine(QStringLiteral("folder"), madeFolders[journaledFolders], QString(), QString());
+            QString have = existing(dir, item.parts.last());
             QString dest = dir + u'/' + (have.isEmpty() ? item.parts.last() : have);
             QString relDest = QDir(target).relativeFilePath(dest);
             Done d{dest, QString()};
@@ -582,14 +639,17 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
                     continue;
                 }
                 d.saved = work.filePath(QStringLiteral("old-%1").arg(setAside++));
-                if (!QFile::rename(dest, d.saved))
-                    fail(QStringLiteral("無法取代「%1」（可能正被其他程式使用），壓縮檔「%2」未解壓縮")
-                             .arg(shown(dest), shown(archive)));
             }
+            // The move is in the journal before it is made.
+            journalLine(QStringLiteral("file"), dest, d.saved, item.temp);
+            if (!d.saved.isEmpty() && !QFile::rename(dest, d.saved))
+                fail(QStringLiteral("無法取代「%1」（可能正被其他程式使用），壓縮檔「%2」未解壓縮")
+                         .arg(shown(dest), shown(archive)));
             if (!QFile::rename(item.temp, dest)) {
                 if (!d.saved.isEmpty()) QFile::rename(d.saved, dest);
                 fail(QStringLiteral("無法寫入「%1」，壓縮檔「%2」未解壓縮").arg(shown(dest), shown(archive)));
             }
+            noteMade(dir, dest.section(u'/', -1));
             done.append(d);
             result.written.append(relDest);
         }
@@ -597,9 +657,54 @@ ExtractResult extract(const QString& archive, const QString& folder, const Extra
             fail(QStringLiteral("無法建立資料夾「%1」，壓縮檔「%2」無法解壓縮").arg(shown(target), shown(archive)));
     } catch (...) {
         rollback();
+        journal.close();
+        QFile::remove(journalPath);
         throw;
     }
+    // Every file is in place: the removal of the journal is the moment the new set counts.
+    journal.close();
+    QFile::remove(journalPath);
     return result;
+}
+
+int recoverInterrupted(const QString& folder) {
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString parent = QFileInfo(target).absolutePath();
+    const QString prefix = QStringLiteral(".") + QFileInfo(target).fileName() + u'-';
+    int undone = 0;
+    const QStringList work = QDir(parent).entryList({prefix + QStringLiteral("??????")},
+                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& w : work) {
+        const QString dir = parent + u'/' + w;
+        QFile journal(dir + QStringLiteral("/journal"));
+        if (journal.open(QIODevice::ReadOnly)) {
+            QList<QStringList> lines;
+            for (const QByteArray& raw : journal.readAll().split('\n'))
+                if (!raw.isEmpty()) lines.append(QString::fromUtf8(raw).split(u'\t'));
+            journal.close();
+            QStringList folders;
+            for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+                const QStringList& l = *it;
+                if (l.size() < 4) continue;
+                if (l[0] == QStringLiteral("folder")) {
+                    folders.append(l[1]);
+                    continue;
+                }
+                const QString &dest = l[1], &saved = l[2], &temp = l[3];
+                const bool moved = !QFileInfo::exists(temp); // the new file went to dest
+                if (!saved.isEmpty() && QFileInfo::exists(saved)) {
+                    if (moved || !QFileInfo::exists(dest)) QFile::remove(dest);
+                    QFile::rename(saved, dest);
+                } else if (saved.isEmpty() && moved) {
+                    QFile::remove(dest);
+                }
+            }
+            for (const QString& f : folders) QDir().rmdir(f);
+            ++undone;
+        }
+        QDir(dir).removeRecursively();
+    }
+    return undone;
 }
 
 } // namespace lorq::archive

@@ -48,6 +48,13 @@ struct ExtractResult {
 // a temporary folder beside the target first, and the files are moved into place only
 // when every entry was read; an archive holding an absolute path, a "..", a link or a
 // device is refused whole. A failure leaves the target folder as it was.
+// An archive that would unpack to more than the free disk space is refused. A program killed
+// while the files are moved into place leaves a journal that recoverInterrupted() reads.
 ExtractResult extract(const QString& archive, const QString& folder, const ExtractOptions& options = {});
+
+// At start: undoes an extraction into `folder` that a killed program left half done (the
+// folder gets back the files it had), and removes what such a program left aside. Returns
+// how many extractions were undone.
+int recoverInterrupted(const QString& folder);
 
 } // namespace lorq::archive

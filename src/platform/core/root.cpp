@@ -3,7 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace lorq::root {
 
@@ -94,7 +102,7 @@ QString table(const QString& relative) {
 
 QString driveA() {
     const QString set = qEnvironmentVariable("LORQ_DRIVE_A");
-    return QDir::cleanPath(set.isEmpty() ? path() + QStringLiteral("/a") : set);
+    return set.isEmpty() ? file(QStringLiteral("a")) : QDir::cleanPath(set);
 }
 
 QString mapDriveA(const QString& p) {
@@ -140,6 +148,35 @@ bool ensure(const QString& releaseDir) {
         throw Error(QStringLiteral("無法建立安裝資料夾 %1").arg(r));
     }
     return true;
+}
+
+bool claim() {
+    const QString lockFile = QDir(path()).filePath(QStringLiteral(".lorq-in-use"));
+#ifdef _WIN32
+    static HANDLE held = INVALID_HANDLE_VALUE;
+    if (held != INVALID_HANDLE_VALUE) return true;
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(lockFile.utf16()), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED ov = {};
+    if (!LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) {
+        CloseHandle(h);
+        return false;
+    }
+    held = h;
+    return true;
+#else
+    static int held = -1;
+    if (held >= 0) return true;
+    int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    held = fd; // kept open (and locked) until the program ends
+    return true;
+#endif
 }
 
 } // namespace lorq::root

@@ -36,4 +36,8 @@ QString releasePath();
 // true when it created it. Throws lorq::Error on failure.
 bool ensure(const QString& releaseDir = QString());
 
+// Takes the installation root for this program until it ends (a lock on a file in the root),
+// since one clerk at a time works on an installation. False when another program holds it.
+bool claim();
+
 } // namespace lorq::root

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/rocdate.h"
 #include <QComboBox>
 #include <QPushButton>
 #include <QString>
@@ -22,6 +23,19 @@ inline QComboBox* combo(const QString& name, const QStringList& entries, QWidget
     c->addItems(entries);
     c->setCurrentIndex(-1);
     return c;
+}
+
+// The year lists of the pay-month screens: the ROC years before, of and after today.
+inline QStringList yearEntries() {
+    const int y = roc::rocYear(roc::Clock::today().year());
+    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
+}
+
+// The month lists: "01" to "12".
+inline QStringList monthEntries() {
+    QStringList m;
+    for (int i = 1; i <= 12; ++i) m.append(QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')));
+    return m;
 }
 
 // The chosen entry's text, empty while nothing is chosen.

@@ -245,3 +245,28 @@ void PensionChangesEditor::loadFromGrid(int row) {
 }
 
 } // namespace lorq::reports
+
+#include "platform/core/root.h"
+#include "reports/screens/xb4_screen.h"
+#include <QCheckBox>
+
+namespace lorq::reports {
+
+void showChangeRecordEditor(Xb4Screen& screen) {
+    auto* box = screen.findChild<QCheckBox*>(QStringLiteral("輸入「退撫基金」異動資料"));
+    auto* editor = screen.findChild<PensionChangesEditor*>();
+    if (!editor) {
+        if (box && !box->isChecked()) return;
+        dbf::Table& d3 = screen.keep(dbf::Table::open(root::table(QStringLiteral("dbf/d3")), dbf::OpenMode::Exclusive));
+        dbf::Table& b1 = screen.keep(dbf::Table::open(root::table(QStringLiteral("dbf/b1"))));
+        editor = new PensionChangesEditor(d3, b1, &screen);
+        editor->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        editor->setWindowTitle(QStringLiteral("退撫基金異動資料"));
+        editor->resize(1000, 420);
+    }
+    editor->setVisible(box ? box->isChecked() : !editor->isVisible());
+}
+
+void installChangeRecordEditor() { Xb4Screen::setChangeRecordAction(showChangeRecordEditor); }
+
+} // namespace lorq::reports

@@ -57,3 +57,13 @@ private:
 };
 
 } // namespace lorq::reports
+
+namespace lorq::reports {
+class Xb4Screen;
+// The monthly report screen's box "輸入「退撫基金」異動資料": ticked, the editor shows beside
+// the screen (made on first use over the screen's d3, held exclusively until the screen is
+// left); not ticked, it is hidden.
+void showChangeRecordEditor(Xb4Screen& screen);
+// Hands that to the monthly report screen.
+void installChangeRecordEditor();
+} // namespace lorq::reports

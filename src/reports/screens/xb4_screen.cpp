@@ -12,6 +12,7 @@
 #include "platform/ui/pickers.h"
 #include "platform/ui/staff_group.h"
 #include "platform/ui/widgets.h"
+#include "reports/notices.h"
 #include "reports/register.h"
 #include "reports/screens/printing.h"
 #include "reports/sheet_export.h"
@@ -40,10 +41,6 @@ const QString kCaption = QStringLiteral("列印各月薪資報表");
 const QString kSlotTip = QStringLiteral("Dblclick 以刪除某選入項");
 constexpr int kPersonsPerList = 28;
 
-Xb4Screen::Action& mailAction() {
-    static Xb4Screen::Action a;
-    return a;
-}
 Xb4Screen::Action& changeRecordAction() {
     static Xb4Screen::Action a;
     return a;
@@ -74,7 +71,6 @@ QListWidget* list(const QString& name, QWidget* parent) {
 
 } // namespace
 
-void Xb4Screen::setMailAction(Action action) { mailAction() = std::move(action); }
 void Xb4Screen::setChangeRecordAction(Action action) { changeRecordAction() = std::move(action); }
 
 Xb4Screen::Xb4Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
@@ -284,8 +280,7 @@ QWidget* Xb4Screen::buildCatalogue() {
     m_mail->setVisible(mailFolders);
     connect(m_mail, &QPushButton::clicked, this, [this] {
         guarded([this] {
-            if (mailAction()) mailAction()(*this);
-            else prompt::message(notAvailableMessage(m_mail->text()), prompt::kTitle, prompt::Icon::Warning);
+            mailNotices(payYear(), payMonth(), staffFilter());
         });
     });
     v->addWidget(m_mail);

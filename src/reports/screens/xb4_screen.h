@@ -30,10 +30,9 @@ public:
     explicit Xb4Screen(QWidget* parent = nullptr);
     ~Xb4Screen() override;
 
-    // What the e-mail button and the change-record box start (set by the subsystems that
-    // build them; without one the screen says the function is not available yet).
+    // What the change-record box starts (set by the pension change records; without one the
+    // screen says the function is not available yet).
     using Action = std::function<void(Xb4Screen&)>;
-    static void setMailAction(Action action);
     static void setChangeRecordAction(Action action);
 
     // The run values as the screen would hand them to a program now.

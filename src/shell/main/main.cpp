@@ -3,7 +3,9 @@
 #include "platform/core/root.h"
 #include "platform/ui/prompts.h"
 #include "shell/application.h"
+#include "shell/after_login.h"
 #include "shell/main_screen.h"
+#include <QDir>
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     try {
         lorq::root::choose(QApplication::arguments());
         lorq::root::ensure();
+        if (!lorq::root::claim())
+            throw lorq::Error(QStringLiteral("安裝資料夾 %1 正由另一個薪資管理程式使用中，請先結束該程式")
+                                  .arg(QDir::toNativeSeparators(lorq::root::path())));
+        lorq::shell::startUp();
     } catch (const lorq::Error& e) {
         QMessageBox::critical(nullptr, QStringLiteral("薪資管理作業"), e.message());
         return 1;
