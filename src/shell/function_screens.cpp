@@ -22,6 +22,7 @@
 #include "allowances/screens/xc1_screen.h"
 #include "allowances/screens/xc2_screen.h"
 #include "allowances/screens/xc6_screen.h"
+#include "allowances/screens/xc8_screen.h"
 #include "platform/services/prompt.h"
 
 namespace lorq::shell {
@@ -66,7 +67,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A16", "年終工作獎金作業", kOther, "XC4", make<bonus::Xc4Screen>()},
         {"A17", "年終退休者慰問金", kOther, "XC5", make<bonus::Xc5Screen>()},
         {"A18", "教育補助費用作業", kOther, "XC6", make<allowances::Xc6Screen>()},
-        {"A21", "年度薪資調整作業", kOther, "XC8", {}},
+        {"A21", "年度薪資調整作業", kOther, "XC8", make<allowances::Xc8Screen>()},
         {"A24", "補充健保相關作業", kOther, "XD1", make<annual::Xd1Screen>()},
     };
     return all;
