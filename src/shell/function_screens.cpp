@@ -4,6 +4,7 @@
 #include "bank/screens/xb7_screen.h"
 #include "annual/screens/xa5_screen.h"
 #include "annual/screens/xa6_screen.h"
+#include "annual/screens/xd1_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -65,7 +66,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A17", "年終退休者慰問金", kOther, "XC5", {}},
         {"A18", "教育補助費用作業", kOther, "XC6", make<allowances::Xc6Screen>()},
         {"A21", "年度薪資調整作業", kOther, "XC8", {}},
-        {"A24", "補充健保相關作業", kOther, "XD1", {}},
+        {"A24", "補充健保相關作業", kOther, "XD1", make<annual::Xd1Screen>()},
     };
     return all;
 }
