@@ -350,22 +350,10 @@ TEST_F(MainScreenTest, HeadlinesShowTheUnitName) {
     EXPECT_EQ(button(s, QStringLiteral("CQ"))->text(), QStringLiteral("結束退出"));
 }
 
-TEST_F(MainScreenTest, ButtonWithoutItsScreenSaysSo) {
-    prompt::Script script;
-    MainScreen s;
-    enter(s, kInitialPassword);
-    int unbuilt = 0;
-    for (const auto& f : shell::functionScreens()) {
-        if (f.make) continue;
-        ++unbuilt;
-        script.asked.clear();
-        QTest::mouseClick(button(s, f.button), Qt::LeftButton);
-        ASSERT_EQ(script.asked.size(), 1) << f.button.toStdString();
-        EXPECT_EQ(script.asked[0].title, prompt::kTitle);
-        EXPECT_TRUE(script.asked[0].text.contains(f.caption)) << f.button.toStdString();
-        EXPECT_TRUE(button(s, f.button)->isEnabled());
-    }
-    EXPECT_GT(unbuilt, 0);
+// Every function button of the main screen opens a screen of its own; none is left saying
+// that its function is not available.
+TEST_F(MainScreenTest, EveryFunctionButtonHasItsScreen) {
+    for (const auto& f : shell::functionScreens()) EXPECT_TRUE(f.make) << f.button.toStdString();
 }
 
 TEST_F(MainScreenTest, FunctionButtonOpensItsScreenModally) {
