@@ -256,5 +256,46 @@ TEST_F(AssessmentYear, DifferenceStatisticsByBracket) {
     EXPECT_EQ(assessmentInsuranceSpread(s, QStringLiteral("11407")).groups[0].persons[reports::spread::kTotal], 1);
 }
 
+TEST_F(AssessmentYear, MutualAidDifferenceByDuesAfterPromotion) {
+    // Dues rows: the distinct (aid, dues) pairs of the standards with an aid amount, dues =
+    // round(aid x 0.5); the shipped standards carry no aid amount, so they give no row.
+    a1.setValues(0, {{QStringLiteral("助_比"), dbf::Value(d("0.5"))}});
+    for (const auto& [grade, aid] : QList<std::pair<const char*, int>>{{"9001", 600}, {"9002", 600}, {"9003", 301}, {"9004", 200}})
+        a2.append({{QStringLiteral("區分"), QStringLiteral("公")}, {QStringLiteral("薪額"), QString::fromUtf8(grade)},
+                   {QStringLiteral("互助"), Decimal(aid)}});
+    struct Row {
+        const char* month;
+        const char* no;
+        int before, after;
+        const char* months;
+    };
+    for (const Row& r : {Row{"11407", "00001", 100, 151, "6"},     // 51 x 6 = 306
+                         Row{"11407", "00002", 151, 300, "4.5"},   // 149 x 4.5 = 670.5
+                         Row{"11407", "00003", 100, 300, "3"},     // 200 x 3 = 600, the last of dues 300
+                         Row{"11407", "00004", 300, 300, "6"},     // no rise: not counted
+                         Row{"11407", "00005", 100, 999, "6"},     // dues without a row: not shown
+                         Row{"11406", "00001", 100, 151, "6"}})    // another month
+        c6.append({{QStringLiteral("年月"), QString::fromUtf8(r.month)}, {QStringLiteral("no"), QString::fromUtf8(r.no)},
+                   {QStringLiteral("前_福"), Decimal(r.before)}, {QStringLiteral("後_福"), Decimal(r.after)},
+                   {QStringLiteral("月"), d(r.months)}, {QStringLiteral("獎金"), Decimal(1)}});
+    AssessmentSources s{&a1, &a2, &a6, &a7, &a9, &b1, &c6, &candidates};
+    // The print marks do not apply: 丁 (00004) marked changes nothing.
+    work->listCandidates(DisplayOption::Surname, QStringLiteral("丁"));
+    work->toggleMark(0);
+    const dbf::RowSet out = assessmentMutualAid(s, QStringLiteral("11407"));
+    struct Expect {
+        int aid, dues, persons, one, all;
+    };
+    const QList<Expect> expected{{200, 100, 0, 0, 0}, {301, 151, 1, 306, 306}, {600, 300, 2, 600, 1271}};
+    ASSERT_EQ(out.size(), expected.size());
+    for (int i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out.number(i, u"互助").roundedInt(), expected[i].aid) << i;
+        EXPECT_EQ(out.number(i, u"助").roundedInt(), expected[i].dues) << i;
+        EXPECT_EQ(out.number(i, u"人").roundedInt(), expected[i].persons) << i;
+        EXPECT_EQ(out.number(i, u"應").roundedInt(), expected[i].one) << i;
+        EXPECT_EQ(out.number(i, u"計").roundedInt(), expected[i].all) << i; // 670.5 + 600 rounded
+    }
+}
+
 } // namespace
 } // namespace lorq::bonus::test
