@@ -4,6 +4,7 @@
 #include "bank/screens/xb7_screen.h"
 #include "annual/screens/xa5_screen.h"
 #include "annual/screens/xa6_screen.h"
+#include "annual/screens/xd1_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -17,9 +18,11 @@
 #include "reports/screens/xb4_screen.h"
 #include "bonus/screens/xc3_screen.h"
 #include "bonus/screens/xc4_screen.h"
+#include "bonus/screens/xc5_screen.h"
 #include "allowances/screens/xc1_screen.h"
 #include "allowances/screens/xc2_screen.h"
 #include "allowances/screens/xc6_screen.h"
+#include "allowances/screens/xc8_screen.h"
 #include "platform/services/prompt.h"
 
 namespace lorq::shell {
@@ -62,10 +65,10 @@ const QList<FunctionScreen>& functionScreens() {
         {"A14", "年度未休假加班費", kOther, "XC2", make<allowances::Xc2Screen>()},
         {"A15", "年度考績晉級作業", kOther, "XC3", make<bonus::Xc3Screen>()},
         {"A16", "年終工作獎金作業", kOther, "XC4", make<bonus::Xc4Screen>()},
-        {"A17", "年終退休者慰問金", kOther, "XC5", {}},
+        {"A17", "年終退休者慰問金", kOther, "XC5", make<bonus::Xc5Screen>()},
         {"A18", "教育補助費用作業", kOther, "XC6", make<allowances::Xc6Screen>()},
-        {"A21", "年度薪資調整作業", kOther, "XC8", {}},
-        {"A24", "補充健保相關作業", kOther, "XD1", {}},
+        {"A21", "年度薪資調整作業", kOther, "XC8", make<allowances::Xc8Screen>()},
+        {"A24", "補充健保相關作業", kOther, "XD1", make<annual::Xd1Screen>()},
     };
     return all;
 }

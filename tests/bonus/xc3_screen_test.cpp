@@ -213,7 +213,7 @@ TEST_F(AssessmentScreen, NoticesGoByMailToThoseWithAnAddress) {
 }
 
 TEST_F(AssessmentScreen, EveryReportLayoutOfTheScreenReads) {
-    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助", "考_退撫", "統計_公保", "年終_存底", "年終_通知"})
+    for (const char* name : {"考_存底", "考_存獎", "考_存獎A3", "考_存晉", "考_通知", "統計_稅", "考_互助", "考_退撫", "統計_公保", "年終_存底", "年終_通知", "慰問_存底", "慰問_通知"})
         EXPECT_NO_THROW(report::loadLayout(QString::fromUtf8(name))) << name;
 }
 
