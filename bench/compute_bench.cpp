@@ -156,6 +156,14 @@ void printRatios() {
         if (i > 0) month.push_back(work / alone); // the first pair warms up
     }
     std::printf("b4 of %d rows, %d bytes a row\n", b4.rowCount(), int(b4.rawRecord(0).size()));
+    {
+        const PayMonth m{300, 1};
+        double probe = msOf([&] { benchmark::DoNotOptimize(FixedPayTable(b4).hasMonth(m.key())); });
+        QList<FixedPayRow> rows;
+        double compute = msOf([&] { rows = computeMonth(in.u, in.a2, in.people, in.overrides, m); });
+        double write = msOf([&] { FixedPayTable(b4).appendAll(rows); });
+        std::printf("month computation: probe %.1f ms, computation %.1f ms, append %.1f ms\n", probe, compute, write);
+    }
     print("month-computation-into-14-years", 1.5, month);
 
     const QList<FixedPayRow> rows = computeMonth(in.u, in.a2, in.people, in.overrides, PayMonth{114, 3});

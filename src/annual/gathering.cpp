@@ -131,6 +131,10 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
     };
     const auto yearly = [&](const RowSet& s, const Keys& k, int r) { return k.yr.trimmed(s, r) == year && mine(s, k, r); };
     const auto mm = [](const RowSet& s, const Keys& k, int r) { return k.key.trimmed(s, r).right(2); };
+    constexpr int kEvery = 5000;
+    const auto tell = [&](const RowSet& t, const char* name, int r) {
+        if (opt.progress && r % kEvery == 0) opt.progress(QStringLiteral("%1 %2/%3").arg(QString::fromUtf8(name)).arg(r + 1).arg(t.size()));
+    };
     const auto add = [&](const RowSet& s, const Keys& k, int r, const QString& item, const Decimal& taxable,
                          const Decimal& tax, const QString& remark, const Decimal& contribution, const QString& format) {
         // Eight characters always fit the sixteen bytes; only a longer text needs cutting.
@@ -146,6 +150,7 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const Keys k(t);
         const Col income(t, "所得"), tax(t, "稅"), voluntary(t, "自提勞退"), own(t, "退自"), remark(t, "註");
         for (int r = 0; r < t.size(); ++r) {
+            tell(t, "b4", r);
             if (!monthly(t, k, r)) continue;
             const Decimal i = income.num(t, r), x = tax.num(t, r);
             if ((i + x).isZero()) continue;
@@ -165,6 +170,7 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const Keys k(t);
         const Col taxable(t, "應稅"), tax(t, "稅"), fmt(t, "格式"), item(t, "項");
         for (int r = 0; r < t.size(); ++r) {
+            tell(t, "b3", r);
             if (!monthly(t, k, r)) continue;
             const Decimal v = taxable.num(t, r);
             if (v.isZero()) continue;
@@ -182,9 +188,11 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const RowSet& t = src.c3;
         const Keys k(t);
         const Col taxable(t, "應稅");
-        for (int r = 0; r < t.size(); ++r)
+        for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c3", r);
             if (monthly(t, k, r) && !taxable.num(t, r).isZero())
                 add(t, k, r, mm(t, k, r) + QStringLiteral("月加班費"), taxable.num(t, r), {}, {}, {}, salary);
+        }
     }
     // 4. Assessment awards, with the pension difference that goes with a promotion.
     {
@@ -193,6 +201,7 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const Col bonus(t, "應稅_金"), promotion(t, "應稅_晉"), tax(t, "稅"), before(t, "前_撫自"), after(t, "後_撫自"),
             months(t, "月_退");
         for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c6", r);
             if (!monthly(t, k, r)) continue;
             const Decimal taxable = bonus.num(t, r) + promotion.num(t, r);
             if (taxable.isZero()) continue;
@@ -207,6 +216,7 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const Keys k(t);
         const Col taxable(t, "應稅"), tax(t, "稅");
         for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c4", r);
             if (!yearly(t, k, r) || taxable.num(t, r).isZero()) continue;
             const QString item = opt.notice ? QStringLiteral("年終工作獎金") : k.key.trimmed(t, r) + QStringLiteral("月年終工作獎金");
             add(t, k, r, item, taxable.num(t, r), tax.num(t, r), {}, {}, salary);
@@ -217,28 +227,34 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const RowSet& t = src.c8;
         const Keys k(t);
         const Col taxable(t, "應稅"), tax(t, "稅");
-        for (int r = 0; r < t.size(); ++r)
+        for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c8", r);
             if (yearly(t, k, r) && !taxable.num(t, r).isZero())
                 add(t, k, r, QStringLiteral("年終慰問金"), taxable.num(t, r), tax.num(t, r), {}, {}, salary);
+        }
     }
     // 7. Untaken leave.
     {
         const RowSet& t = src.c5;
         const Keys k(t);
         const Col taxable(t, "應稅");
-        for (int r = 0; r < t.size(); ++r)
+        for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c5", r);
             if (monthly(t, k, r) && !taxable.num(t, r).isZero())
                 add(t, k, r, mm(t, k, r) + (opt.notice ? QStringLiteral("月未休假加班費") : QStringLiteral("月未休假")),
                     taxable.num(t, r), {}, {}, {}, salary);
+        }
     }
     // 8. Education subsidy.
     {
         const RowSet& t = src.c7;
         const Keys k(t);
         const Col taxable(t, "應稅"), tax(t, "稅");
-        for (int r = 0; r < t.size(); ++r)
+        for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c7", r);
             if (monthly(t, k, r) && !(taxable.num(t, r) + tax.num(t, r)).isZero())
                 add(t, k, r, mm(t, k, r) + QStringLiteral("月教育補助費"), taxable.num(t, r), tax.num(t, r), {}, {}, salary);
+        }
     }
     // 9. The back pay of January and February carries the self contribution of its difference row.
     if (!backPay.isEmpty()) {
@@ -247,6 +263,7 @@ RowSet gatherLines(const Sources& src, const Switches& sw, const GatherOptions& 
         const Col income(t, "所得"), own(t, "退自");
         const int at = lines.fieldIndex(u"退自");
         for (int r = 0; r < t.size(); ++r) {
+            tell(t, "c9", r);
             if (!monthly(t, k, r) || income.num(t, r).isZero()) continue;
             const QString no = k.no.trimmed(t, r), key = k.key.trimmed(t, r);
             for (const BackPay& b : backPay)
@@ -273,9 +290,9 @@ void giveBusinessCode(const QSet<QString>& staffNos) {
 
 } // namespace
 
-RowSet gather(const QString& year) {
+RowSet gather(const QString& year, const std::function<void(const QString&)>& progress) {
     QSet<QString> business;
-    const RowSet lines = gatherLines(Sources::load(), unitSwitches(), {trim(year), {}, false}, &business);
+    const RowSet lines = gatherLines(Sources::load(), unitSwitches(), {trim(year), {}, false, progress}, &business);
     lines.writeTo(lineTablePath());
     giveBusinessCode(business);
     return lines;
@@ -314,9 +331,9 @@ void ensureContributionField(dbf::Table& d2) {
 
 } // namespace
 
-int rebuildYear(dbf::Table& d2, const QString& year) {
+int rebuildYear(dbf::Table& d2, const QString& year, const std::function<void(const QString&)>& progress) {
     const QString y = trim(year);
-    const RowSet lines = gather(y);
+    const RowSet lines = gather(y, progress);
     removeRows(d2, [&](int r) { return trim(d2.text(r, u"年")) == y; });
 
     RowSet kk = lines.selected({QStringLiteral("no"), QStringLiteral("得"), QStringLiteral("稅"), QStringLiteral("格式"),

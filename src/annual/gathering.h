@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dbf/query.h"
 #include <QSet>
+#include <functional>
 #include <QString>
 
 namespace lorq::dbf {
@@ -42,6 +43,9 @@ struct GatherOptions {
     QString year;            // the year text, "113"
     QString person;          // empty: everybody; else only this trimmed staff number
     bool notice = false;     // the one-person notice's texts and rules
+    // Told the ledger and the row a long run is at (at the start of each ledger and every
+    // few thousand rows).
+    std::function<void(const QString& where)> progress = {};
 };
 
 // The item lines of the year, in the order of the ledgers and, within one, the stored order.
@@ -51,14 +55,14 @@ dbf::RowSet gatherLines(const Sources& sources, const Switches& switches, const 
 
 // Rebuilds tax/明細 for the year, gives every person paid under 9A or 9B without a business
 // code the code 98, and returns the lines.
-dbf::RowSet gather(const QString& year);
+dbf::RowSet gather(const QString& year, const std::function<void(const QString&)>& progress = {});
 // The one-person gathering of the income notice: rebuilds tax/明細 with that person's lines.
 dbf::RowSet gatherPerson(const QString& year, const QString& staffNo);
 
 // The button 統計所得 after its confirmation: gathers the year, removes its rows from d2 and
 // appends the lines grouped by person and format (also written to sql/kk). `d2` must be open
 // exclusively. Returns the number of rows written.
-int rebuildYear(dbf::Table& d2, const QString& year);
+int rebuildYear(dbf::Table& d2, const QString& year, const std::function<void(const QString&)>& progress = {});
 
 // Rebuilds one person's rows of the year in d2 from the ledgers. When `personList` is given
 // and holds the person, the person's totals of `shownFormat` are copied into it and the list

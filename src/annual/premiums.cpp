@@ -165,6 +165,25 @@ Decimal PremiumBuffer::healthTotal() const {
     return t;
 }
 
+void writeBuffer(const PremiumBuffer& buf) {
+    QList<FieldDef> f{FieldDef::text(QStringLiteral("no"), 5)};
+    QList<Value> row{buf.no};
+    for (int m = 1; m <= 12; ++m) {
+        f << FieldDef::number(QStringLiteral("a%1").arg(m), 6);
+        row << buf.a[m - 1];
+    }
+    f << FieldDef::number(QStringLiteral("a"), 6) << FieldDef::number(QStringLiteral("ab"), 6) << FieldDef::number(QStringLiteral("aa"), 6);
+    row << buf.promotion << buf.adjustment << buf.insuranceTotal();
+    for (int m = 1; m <= 12; ++m) {
+        f << FieldDef::number(QStringLiteral("b%1").arg(m), 6);
+        row << buf.b[m - 1];
+    }
+    f << FieldDef::number(QStringLiteral("bb"), 6);
+    row << buf.healthTotal();
+    QDir().mkpath(root::file(QStringLiteral("sql")));
+    dbf::writeTable(root::table(QStringLiteral("sql/保c")), f, {row});
+}
+
 PremiumBuffer loadBuffer(const RowSet& months, const QString& staffNo) {
     PremiumBuffer buf;
     buf.no = trim(staffNo);

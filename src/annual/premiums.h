@@ -48,6 +48,8 @@ struct PremiumBuffer {
     Decimal insuranceTotal() const;
     Decimal healthTotal() const;
 };
+// Writes the buffer as the one-row table sql/保c (no, a1..a12, a, ab, aa, b1..b12, bb).
+void writeBuffer(const PremiumBuffer& buffer);
 // The buffer of a person from the premium month table.
 PremiumBuffer loadBuffer(const dbf::RowSet& months, const QString& staffNo);
 

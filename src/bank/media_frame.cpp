@@ -157,7 +157,10 @@ Result run(const QString& key, const Input& in, bool message) {
     p.params.fileName = real.params.fileName;
     const QList<QByteArray> lines = build(w, real, p);
     const Naming n = nameFor(w, p.params);
-    if (n.path.isEmpty()) throw Error(QStringLiteral("未指定媒體檔案名稱，未製作媒體檔案"));
+    const QString& given = p.params.fileName;
+    const bool noName = given.isEmpty() || given.endsWith(u'/') || given.endsWith(u'\\');
+    if (n.path.isEmpty() || (w.rule != Rule::Own && noName))
+        throw Error(QStringLiteral("未指定媒體檔案名稱（金融單位資料的檔名是空的），未製作媒體檔案"));
     if (QFileInfo(n.path).isDir())
         throw Error(QStringLiteral("「%1」是資料夾，不能作為媒體檔案名稱，未製作媒體檔案").arg(QDir::toNativeSeparators(n.path)));
     ensureDriveA(n.path);

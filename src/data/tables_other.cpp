@@ -216,6 +216,13 @@ TableSchema annualPremiums() {
     return {QStringLiteral("dbf/d1"), QStringLiteral("dbf/d1"), f};
 }
 
+// The new pay standard that a release ships for the yearly merge: the layout of a2.
+TableSchema newPayStandard() {
+    for (const TableSchema& s : masterTables())
+        if (s.name == u"a2") return {QStringLiteral("標"), QStringLiteral("標準/標"), s.fields};
+    return {};
+}
+
 // The remuneration upload header and lines (under `up`): every field is text, each the
 // narrowest width that holds the values written into it, the file line within 180 bytes.
 TableSchema uploadHeader() {
@@ -271,6 +278,7 @@ QList<TableSchema> otherTables() {
         backPayDifferences(),
         annualWithholding(),
         annualPremiums(),
+        newPayStandard(),
         uploadHeader(),
         uploadLines(),
     };

@@ -193,8 +193,6 @@ bool tenCharacters(const QString& id) {
 
 const char* const kDependants[8] = {"眷1", "身1", "眷2", "身2", "眷3", "身3", "眷4", "身4"};
 
-void done(const QString& text) { prompt::message(text, prompt::kTitle, prompt::Icon::Warning); }
-
 QString lineWhere(const QList<Line>& lines, int i) {
     return QStringLiteral("轉換資料第 %1 筆").arg(lines[i].row + 1);
 }
@@ -278,8 +276,7 @@ int readFile(dbf::Table& staging, const QString& path) {
     return staging.visibleCount();
 }
 
-bool firstPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
-    if (!prompt::okCancel(QStringLiteral("確認執行「系統轉換」??"))) return false;
+void firstPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
 
     dbf::Table b3 = openTable(QStringLiteral("b3"), dbf::OpenMode::Exclusive);
     dbf::Table b2 = openTable(QStringLiteral("b2"), dbf::OpenMode::Exclusive);
@@ -371,12 +368,9 @@ bool firstPass(dbf::Table& staging, const Settings& s, const Progress& progress)
     rebuildList(a6, codes::OrderList::Titles, b1, u"職稱");
     rebuildList(a7, codes::OrderList::Units, b1, u"單位");
     if (!lines.isEmpty()) staff::noteIssued(int(lines.size()));
-    done(QStringLiteral("轉換完畢!!"));
-    return true;
 }
 
-bool secondPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
-    if (!prompt::okCancel(QStringLiteral("確認執行「二次系統轉換」??"))) return false;
+void secondPass(dbf::Table& staging, const Settings& s, const Progress& progress) {
 
     dbf::Table b1 = openTable(QStringLiteral("b1"), dbf::OpenMode::Exclusive);
     dbf::Table b3 = openTable(QStringLiteral("b3"), dbf::OpenMode::Exclusive);
@@ -453,12 +447,9 @@ bool secondPass(dbf::Table& staging, const Settings& s, const Progress& progress
                        {QStringLiteral("金額"), d.amount}});
     }
     defaultWithholding(b1);
-    done(QStringLiteral("二次轉換完畢!!"));
-    return true;
 }
 
-bool thirdPass(dbf::Table& staging, const Progress& progress) {
-    if (!prompt::okCancel(QStringLiteral("確認執行「三次系統轉換」??"))) return false;
+void thirdPass(dbf::Table& staging, const Progress& progress) {
 
     dbf::Table b1 = openTable(QStringLiteral("b1"), dbf::OpenMode::Exclusive);
     const QList<int> staffRows = b1.visibleRows();
@@ -483,8 +474,6 @@ bool thirdPass(dbf::Table& staging, const Progress& progress) {
     for (const auto& c : changes) tried.append(c.second);
     tryRows(b1.fields(), tried, QStringLiteral("b1"), [&](int i) { return lineWhere(lines, changeLine[i]); });
     for (const auto& [row, values] : changes) b1.setValues(row, values);
-    done(QStringLiteral("三次轉換完畢!!"));
-    return true;
 }
 
 void fillBankNames(QStringView salaryBank, QStringView savingsBank) {
@@ -499,6 +488,24 @@ void fillBankNames(QStringView salaryBank, QStringView savingsBank) {
             v.append({QStringLiteral("優行"), b1.trimmed(r, u"優惠").isEmpty() ? QString() : savings});
         b1.setValues(r, v);
     }
+}
+
+QString passQuestion(Pass pass) {
+    switch (pass) {
+    case Pass::First: return QStringLiteral("確認執行「系統轉換」??");
+    case Pass::Second: return QStringLiteral("確認執行「二次系統轉換」??");
+    case Pass::Third: return QStringLiteral("確認執行「三次系統轉換」??");
+    }
+    return QString();
+}
+
+QString passDoneMessage(Pass pass) {
+    switch (pass) {
+    case Pass::First: return QStringLiteral("轉換完畢!!");
+    case Pass::Second: return QStringLiteral("二次轉換完畢!!");
+    case Pass::Third: return QStringLiteral("三次轉換完畢!!");
+    }
+    return QString();
 }
 
 } // namespace lorq::master::staff_import

@@ -45,13 +45,18 @@ int readFile(dbf::Table& staging, const QString& path);
 // Called with the number (from 1) of the staging row being worked on.
 using Progress = std::function<void(int row)>;
 
-// The passes as their buttons run them: the question first (Cancel changes nothing and
-// gives false), then the work, then the closing message. Each opens the tables it needs
-// and closes them when it ends. A table that cannot be opened, or a value that a field
-// refuses, throws lorq::Error before anything is written.
-bool firstPass(dbf::Table& staging, const Settings& settings, const Progress& progress = {});   // "一次"
-bool secondPass(dbf::Table& staging, const Settings& settings, const Progress& progress = {});  // "二次"
-bool thirdPass(dbf::Table& staging, const Progress& progress = {});                             // "抵扣額"
+// The three passes and what their buttons say: the question asked first (Cancel changes
+// nothing) and the closing message.
+enum class Pass { First, Second, Third };
+QString passQuestion(Pass pass);
+QString passDoneMessage(Pass pass);
+
+// The passes' work, without a question or a message: the screen asks and tells. Each
+// opens the tables it needs and closes them when it ends. A table that cannot be opened,
+// or a value that a field refuses, throws lorq::Error before anything is written.
+void firstPass(dbf::Table& staging, const Settings& settings, const Progress& progress = {});   // "一次"
+void secondPass(dbf::Table& staging, const Settings& settings, const Progress& progress = {});  // "二次"
+void thirdPass(dbf::Table& staging, const Progress& progress = {});                             // "抵扣額"
 
 // "確認執行": a non-empty bank name goes into 行庫 (salaryBank) or 優行 (savingsBank) of every
 // staff record with that account and empties it on the others; an empty name changes nothing.

@@ -135,6 +135,97 @@ void Ledger::copyTo(const QString& targetKey, const QList<Person>& persons) {
                      {kAmount, dbf::Value(Decimal(static_cast<long long>(p.amount)))}});
 }
 
+Work::Work(dbf::Table& b3, const dbf::Table& b1) : m_b3(b3), m_b1(b1) {}
+
+void Work::chooseItem(const QString& item) {
+    m_item = text::trim(item);
+    m_pageStart.clear();
+}
+
+void Work::clearItem() {
+    m_item.clear();
+    m_listItem.clear();
+    m_pageStart.clear();
+}
+
+void Work::listPersons(QList<Person> staff) {
+    std::stable_sort(staff.begin(), staff.end(),
+                     [](const Person& a, const Person& b) { return big5::compare(a.name, b.name) < 0; });
+    m_persons = std::move(staff);
+    reload();
+}
+
+void Work::reload() {
+    ledger().loadAmounts(m_persons);
+    m_listItem = m_item;
+    pageAt(kLoadPages);
+}
+
+void Work::checkExisting() {
+    m_persons = ledger().existing(m_b1);
+    m_listItem = m_item;
+    pageAt(kCheckPages);
+}
+
+void Work::pageAt(const int (&bounds)[3]) { m_pageStart = {0, bounds[0], bounds[1], bounds[2]}; }
+
+qint64 Work::total() const {
+    qint64 total = 0;
+    for (const Person& p : m_persons) total += p.amount;
+    return total;
+}
+
+QList<Person> Work::page(int page) const {
+    if (!paged() || page < 0 || page >= kPages) return {};
+    const int from = std::min<int>(m_pageStart[page], m_persons.size());
+    const int to = page + 1 < kPages ? std::min<int>(m_pageStart[page + 1], m_persons.size()) : m_persons.size();
+    return m_persons.mid(from, to - from);
+}
+
+int Work::personOf(int page, int row) const {
+    if (!paged() || page < 0 || page >= kPages || row < 0) return -1;
+    const int person = m_pageStart[page] + row;
+    const int end = page + 1 < kPages ? m_pageStart[page + 1] : int(m_persons.size());
+    return person < end && person < m_persons.size() ? person : -1;
+}
+
+qint64 Work::typeAmount(int person, qint64 amount) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return 0;
+    const qint64 stored = ledger().setAmount(m_persons[person].no, amount);
+    m_persons[person].amount = stored;
+    return stored;
+}
+
+qint64 Work::clickName(int person, qint64 defaultAmount) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return 0;
+    Ledger l = ledger();
+    const QString& no = m_persons[person].no;
+    const qint64 now = m_b3.integer(l.rowOf(no), kAmount);
+    qint64 amount = now;
+    if (now > 0) amount = 0;
+    else if (defaultAmount > 0) amount = defaultAmount;
+    m_persons[person].amount = l.setAmount(no, amount);
+    return m_persons[person].amount;
+}
+
+void Work::loadDefault(qint64 amount) {
+    if (!hasItem()) return;
+    ledger().setAll(m_persons, amount);
+    reload();
+}
+
+void Work::deleteListed() {
+    if (!hasItem()) return;
+    ledger().removeRows(m_persons);
+    reload();
+}
+
+bool Work::copyTo(const QString& targetKey) {
+    if (!canCopy() || text::trim(targetKey).isEmpty()) return false;
+    ledger().copyTo(targetKey, m_persons);
+    return true;
+}
+
 void sweep(dbf::Table& b3) {
     for (int r : b3.visibleRows())
         if (b3.number(r, kAmount).isZero()) b3.markDeleted(r);

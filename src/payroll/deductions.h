@@ -1,6 +1,7 @@
 #pragma once
 #include "payroll/amount_import.h"
 #include "platform/dbf/query.h"
+#include "platform/core/big5.h"
 #include "platform/dbf/table.h"
 #include <QList>
 #include <QString>
@@ -60,6 +61,74 @@ private:
     dbf::Table& m_b3;
     QString m_key;
     QString m_item;
+};
+
+// The screen's work on one item under the working key: the person list in name order with
+// its amounts, its pages, its total, the grid edits and the operations on the list. Choosing
+// another item keeps the list (the default load and the deletion then act on it under the
+// new item) but leaves nothing to copy until the list's amounts are read for the new item:
+// the listed amounts belong to the previous item.
+class Work {
+public:
+    // Persons per page: after a list is loaded the pages end at 27, 54 and 84 persons, after
+    // the check of the stored rows at 28, 56 and 84; the fourth page takes the rest.
+    static constexpr int kLoadPages[3] = {27, 54, 84};
+    static constexpr int kCheckPages[3] = {28, 56, 84};
+    static constexpr int kPages = 4;
+
+    Work(dbf::Table& b3, const dbf::Table& b1);
+
+    void setKey(const QString& key) { m_key = text::trim(key); }
+    const QString& key() const { return m_key; }
+    void chooseItem(const QString& item);
+    void clearItem();
+    const QString& item() const { return m_item; }
+    bool hasItem() const { return !m_item.isEmpty(); }
+    Ledger ledger() const { return Ledger(m_b3, m_key, m_item); }
+
+    // A new list of staff (number and name; the amounts are read): in name order, with the
+    // item's amounts under the working key, paged as loaded.
+    void listPersons(QList<Person> staff);
+    // The amounts read again for the persons listed, paged as loaded.
+    void reload();
+    // The persons with a non-zero row of the item under the working key, paged as checked.
+    void checkExisting();
+    const QList<Person>& persons() const { return m_persons; }
+    qint64 total() const;
+
+    // The pages: empty ones until a list is loaded or checked.
+    void emptyPages() { m_pageStart.clear(); }
+    bool paged() const { return !m_pageStart.isEmpty(); }
+    QList<Person> page(int page) const;
+    // The person shown on a row of a page, -1 when none.
+    int personOf(int page, int row) const;
+
+    // The grid: the amount typed (0 included), or a click on the name: an amount above 0
+    // becomes 0, otherwise the row takes the default amount when that is above 0. The row
+    // is found or appended; the amount as stored is returned.
+    qint64 typeAmount(int person, qint64 amount);
+    qint64 clickName(int person, qint64 defaultAmount);
+
+    // "讀入預設": every listed person gets the amount, 0 included, then the amounts are read.
+    void loadDefault(qint64 amount);
+    // "刪除所列": the listed persons' rows go, then the amounts are read.
+    void deleteListed();
+    // Whether the listed amounts are the chosen item's, so that they may be copied.
+    bool canCopy() const { return hasItem() && m_listItem == m_item; }
+    // Replaces the item's rows under the target key by the listed amounts; false and
+    // nothing written when the list may not be copied.
+    bool copyTo(const QString& targetKey);
+
+private:
+    void pageAt(const int (&bounds)[3]);
+
+    dbf::Table& m_b3;
+    const dbf::Table& m_b1;
+    QString m_key;
+    QString m_item;
+    QString m_listItem; // the item whose amounts the list shows
+    QList<Person> m_persons;
+    QList<int> m_pageStart; // the first person of each page
 };
 
 // Deletes every row of `b3` whose amount is 0, of any class and key, and packs: what the

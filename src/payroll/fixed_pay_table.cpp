@@ -28,6 +28,22 @@ RowFields rowFields(const dbf::Table& b4, const FixedPayRow& sample) {
     return out;
 }
 
+// The length of number->toString(decimals), without building the text where no rounding is
+// needed (a month checks hundreds of thousands of amounts).
+qsizetype textLength(const Decimal& number, int decimals) {
+    if (number.scale() > decimals) return number.toString(decimals).size();
+    Decimal::Int m = number.mantissa();
+    const bool negative = m < 0;
+    if (negative) m = -m;
+    for (int i = 0; i < number.scale(); ++i) m /= 10;
+    qsizetype digits = 1;
+    while (m >= 10) {
+        m /= 10;
+        ++digits;
+    }
+    return (negative ? 1 : 0) + digits + (decimals > 0 ? decimals + 1 : 0);
+}
+
 // Refuses a row whose number does not fit its field, naming the person and the field.
 void checkFits(const dbf::Table& b4, const RowFields& fields, const FixedPayRow& row,
                const QList<std::pair<QString, dbf::Value>>& values) {
@@ -36,7 +52,7 @@ void checkFits(const dbf::Table& b4, const RowFields& fields, const FixedPayRow&
         if (!number) continue;
         const dbf::FieldDef& def = b4.field(fields.indexes[k]);
         if (!def.isNumber() || def.type != dbf::FieldType::Numeric) continue;
-        if (number->toString(def.decimals).size() > def.width)
+        if (textLength(*number, def.decimals) > def.width)
             throw Error(QStringLiteral("資料表 %1 的欄位 %2 容不下 %3（年月 %4，編號 %5），未寫入任何資料")
                             .arg(b4.name(), values[k].first, number->toString(), row.年月, row.no));
     }

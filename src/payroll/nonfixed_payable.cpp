@@ -61,6 +61,9 @@ bool PayableWork::addItem(const QString& name) {
 void PayableWork::chooseItem(const QString& name) {
     m_item = chooseCatalogueItem(m_a3, name, m_class);
     m_rate = formatRate(m_a8, m_item.format);
+    // The list belonged to the previous item: it goes, and nothing is left to copy.
+    m_persons.clear();
+    m_listItem.clear();
 }
 
 void PayableWork::setFormat(const QString& format) {
@@ -80,6 +83,8 @@ void PayableWork::clearItem() {
     m_item = CatalogueItem();
     m_item.itemClass = m_class;
     m_rate = Decimal();
+    m_persons.clear();
+    m_listItem.clear();
 }
 
 RemoveResult PayableWork::removeItem(const QString& name) {
@@ -97,6 +102,7 @@ void PayableWork::listPersons(QList<StaffEntry> staff) {
     m_persons.clear();
     for (const StaffEntry& s : staff) m_persons.append({s.no, s.name});
     byName(m_persons);
+    m_listItem = m_item.name;
     reload();
 }
 
@@ -154,6 +160,7 @@ RowTax PayableWork::storeAmount(int row, const QString& no, int64_t amount, TaxR
 }
 
 void PayableWork::typeAmount(int person, int64_t amount) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return;
     PayablePerson& p = m_persons[person];
     const int row = findOrAppendRow(m_b3, key(p.no));
     const RowTax t = storeAmount(row, p.no, amount, TaxRule::AmountEdit);
@@ -164,6 +171,7 @@ void PayableWork::typeAmount(int person, int64_t amount) {
 }
 
 void PayableWork::typeTax(int person, int64_t tax) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return;
     PayablePerson& p = m_persons[person];
     if (const auto row = findRow(m_b3, key(p.no))) {
         m_b3.setNumber(*row, u"稅", Decimal(static_cast<long long>(tax)));
@@ -172,6 +180,7 @@ void PayableWork::typeTax(int person, int64_t tax) {
 }
 
 void PayableWork::typePremium(int person, int64_t value) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return;
     PayablePerson& p = m_persons[person];
     if (const auto row = findRow(m_b3, key(p.no))) {
         m_b3.setNumber(*row, u"補保", Decimal(static_cast<long long>(value)));
@@ -180,6 +189,7 @@ void PayableWork::typePremium(int person, int64_t value) {
 }
 
 void PayableWork::clickName(int person, int64_t defaultAmount) {
+    if (person < 0 || person >= m_persons.size() || !hasItem()) return;
     PayablePerson& p = m_persons[person];
     const int row = findOrAppendRow(m_b3, key(p.no));
     if (m_b3.integer(row, u"金額") > 0) {
@@ -219,6 +229,7 @@ void PayableWork::deleteListed() {
 
 void PayableWork::checkExisting() {
     m_persons.clear();
+    m_listItem = m_item.name;
     for (int r : m_b3.visibleRows()) {
         if (m_b3.isDeleted(r)) continue;
         if (m_b3.trimmed(r, u"年月") != m_key || m_b3.trimmed(r, u"項") != m_item.name ||
@@ -237,7 +248,8 @@ void PayableWork::checkExisting() {
     byName(m_persons);
 }
 
-void PayableWork::copyTo(const QString& targetKey) {
+bool PayableWork::copyTo(const QString& targetKey) {
+    if (!canCopy()) return false;
     const QString target = text::trim(targetKey);
     deleteItemRows(m_b3, target, m_item.name, m_class);
     m_b3.pack();
@@ -252,6 +264,7 @@ void PayableWork::copyTo(const QString& targetKey) {
                      {QStringLiteral("格式"), Value(m_item.format)},
                      {QStringLiteral("補保"), money(0)}});
     }
+    return true;
 }
 
 AmountImportResult PayableWork::importFile(const QString& path, const ImportOptions& options) {

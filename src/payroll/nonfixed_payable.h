@@ -80,9 +80,13 @@ public:
     void deleteListed();
     // The persons with a row of the month, item and class whose amount is not 0.
     void checkExisting();
+    // Whether the list was made for the chosen item, so that it may be copied: choosing
+    // another item empties the list and leaves nothing to copy.
+    bool canCopy() const { return hasItem() && m_listItem == m_item.name; }
     // Replaces the item's rows of the target month by the listed amounts, taxable parts and
-    // taxes under the item's format; the premium is 0 and nothing is recomputed.
-    void copyTo(const QString& targetKey);
+    // taxes under the item's format; the premium is 0 and nothing is recomputed. False, and
+    // nothing written, when the list may not be copied.
+    bool copyTo(const QString& targetKey);
 
     struct ImportOptions {
         bool matchById = false;     // the import's ID box
@@ -121,6 +125,7 @@ private:
     CatalogueItem m_item;
     Decimal m_rate;
     QList<PayablePerson> m_persons;
+    QString m_listItem; // the item the list was made for
 };
 
 } // namespace lorq::payroll

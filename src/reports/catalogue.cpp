@@ -83,7 +83,10 @@ PrintRequest RunContext::request(const QString& layout, const RowSet& rows) cons
         const QString path = root::table(QString::fromUtf8(name));
         if (Table::exists(path)) {
             const QString key = QString::fromUtf8(name).section(u'/', -1);
-            r.records.insert(key, RowSet::load(path));
+            RowSet record = RowSet::load(path);
+            // A layout row not made yet prints blank captions.
+            if (record.isEmpty()) record.append(QList<dbf::Value>(record.fields().size()));
+            r.records.insert(key, record);
         }
     }
     return r;

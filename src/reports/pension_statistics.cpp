@@ -67,7 +67,7 @@ struct OpenTables {
 InsuranceSpread insuranceSpread(const Tables& t, const Run& run) {
     InsuranceSpread s;
     RowSet rows = monthRows(t, run)
-                      .filtered([](const RowSet::Ref& r) { return !(r.number(u"公自") + r.number(u"補助公保")).isZero(); })
+                      .filtered([](const RowSet::Ref& r) { return r.number(u"公自") + r.number(u"補助公保") > Decimal(); })
                       .joined(RowSet::load(t.a6), u"職稱", u"職稱");
     rows.sortBy({{QStringLiteral("保額")}, {QStringLiteral("公自")}, {QStringLiteral("inx")}});
     s.persons = rows.selected({QStringLiteral("no"), QStringLiteral("姓名"), QStringLiteral("保額"), QStringLiteral("公自"),
@@ -173,7 +173,7 @@ QList<Statement> pensionStatements(const Tables& t, const Run& run) {
         s.group = QString::fromUtf8(g);
         s.layout = s.group == u"軍" ? QStringLiteral("退撫_軍") : QStringLiteral("退撫_公");
         const RowSet rows = month.filtered([&](const RowSet::Ref& r) {
-            return r.trimmed(u"區月") == s.group && !(r.number(u"退自") + r.number(u"補助退撫")).isZero();
+            return r.trimmed(u"區月") == s.group && r.number(u"退自") + r.number(u"補助退撫") > Decimal();
         });
         s.persons = RowSet({FieldDef::text(QStringLiteral("區月"), 2), FieldDef::number(QStringLiteral("標準"), 8),
                             FieldDef::number(QStringLiteral("退自")), FieldDef::number(QStringLiteral("補助退撫"))});

@@ -7,6 +7,7 @@
 #include "shell/refresh.h"
 #include "platform/core/error.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace lorq::shell {
@@ -46,6 +47,8 @@ void protectUnitRecordCopy() {
 void startUp() {
     for (const QString& folder : root::folders()) archive::recoverInterrupted(root::file(folder));
     dbf::removeTemporaryFiles(root::path());
+    // A copy of the unit record that a killed exit left before its passwords were protected.
+    QFile::remove(root::file(QStringLiteral("auto/a1~part.dbf")));
 }
 
 } // namespace lorq::shell

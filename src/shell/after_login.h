@@ -12,7 +12,7 @@ void protectUnitRecordCopy();
 
 // At start, once the installation root is this program's: undoes a restore or other
 // unpacking that a killed run left half done, and removes the temporary files of table
-// rewrites that a killed run left behind.
+// rewrites (and the unfinished copy of the unit record) that a killed run left behind.
 void startUp();
 
 } // namespace lorq::shell

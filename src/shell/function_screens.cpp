@@ -4,6 +4,7 @@
 #include "bank/screens/xb7_screen.h"
 #include "annual/screens/xa5_screen.h"
 #include "annual/screens/xa6_screen.h"
+#include "annual/screens/xd1_screen.h"
 #include "master/screens/xa1_screen.h"
 #include "master/screens/xa4_screen.h"
 #include "master/screens/xa2_screen.h"
@@ -21,6 +22,7 @@
 #include "allowances/screens/xc1_screen.h"
 #include "allowances/screens/xc2_screen.h"
 #include "allowances/screens/xc6_screen.h"
+#include "allowances/screens/xc8_screen.h"
 #include "platform/services/prompt.h"
 
 namespace lorq::shell {
@@ -55,7 +57,7 @@ const QList<FunctionScreen>& functionScreens() {
         {"A07", "固定項目計算修改", kMonthly, "XB1", [](QWidget* p) -> QDialog* { return new payroll::Xb1Screen(openSavingsHandOver, p); }},
         {"A08", "非固定項應發作業", kMonthly, "XB2", make<payroll::Xb2Screen>()},
         {"A09", "非固定項應扣作業", kMonthly, "XB3", make<payroll::Xb3Screen>()},
-        {"A10", "列印各月薪資報表", kMonthly, "XB4", make<reports::Xb4Screen>()},
+        {"A10", "列印各月薪資報表", kMonthly, "XB4", [](QWidget* p) -> QDialog* { reports::installChangeRecordEditor(); return new reports::Xb4Screen(p); }},
         {"A11", "金融單位轉存作業", kMonthly, "XB5", make<bank::Xb5Screen>()},
         {"A19", "固定薪資收回作業", kMonthly, "XB8", make<payroll::Xb8Screen>()},
         {"A20", "公務待遇上傳作業", kMonthly, "XB7", make<bank::Xb7Screen>()},
@@ -65,8 +67,8 @@ const QList<FunctionScreen>& functionScreens() {
         {"A16", "年終工作獎金作業", kOther, "XC4", make<bonus::Xc4Screen>()},
         {"A17", "年終退休者慰問金", kOther, "XC5", make<bonus::Xc5Screen>()},
         {"A18", "教育補助費用作業", kOther, "XC6", make<allowances::Xc6Screen>()},
-        {"A21", "年度薪資調整作業", kOther, "XC8", {}},
-        {"A24", "補充健保相關作業", kOther, "XD1", {}},
+        {"A21", "年度薪資調整作業", kOther, "XC8", make<allowances::Xc8Screen>()},
+        {"A24", "補充健保相關作業", kOther, "XD1", make<annual::Xd1Screen>()},
     };
     return all;
 }

@@ -85,8 +85,10 @@ struct Driver {
         ASSERT_TRUE(picker->chooseEntry(u8(text))) << text;
         QCoreApplication::processEvents();
     }
+    // Page -1 is the screen's only grid, named `soleGrid`.
+    QString soleGrid;
     void clickCell(int page, int row, int column) const {
-        ui::Grid* g = grid(page);
+        ui::Grid* g = page < 0 ? find<ui::Grid>(soleGrid) : grid(page);
         const QRect r = g->visualRect(g->model()->index(row, column));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         QCoreApplication::processEvents();

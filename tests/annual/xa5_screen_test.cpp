@@ -120,6 +120,8 @@ TEST_F(Xa5Test, YearSummaryListsLoadsAndEditsAPerson) {
     clickCell(1, 0, 3);
     EXPECT_EQ(find<QLabel>(QStringLiteral("姓名："))->text(), QStringLiteral("王小明\u3000公保"));
     EXPECT_EQ(find<ui::Edit>(QStringLiteral("合計a"))->text(), QStringLiteral("11,992"));
+    EXPECT_EQ(RowSet::load(root::table(QStringLiteral("sql/保c"))).number(0, u"aa"), Decimal(11992)) << "the edit buffer";
+    EXPECT_EQ(RowSet::load(root::table(QStringLiteral("sql/保c"))).number(0, u"ab"), Decimal(-8));
     EXPECT_EQ(find<ui::Edit>(QStringLiteral("本人"))->text(), QStringLiteral("3,600"));
     EXPECT_EQ(find<ui::Edit>(QStringLiteral("身1"))->text(), QStringLiteral("A223456789"));
 

@@ -166,6 +166,31 @@ TEST_F(Xa6Test, YearTotalsPersonsAndACorrectionThatIsRecounted) {
     EXPECT_TRUE(records().contains(QStringLiteral("113 00001 50 141500/2820"))) << "recounted";
     EXPECT_EQ(rows(persons, 4).value(0), QStringLiteral("00001 王小明 141,500 2,820"));
 
+    // A new non-fixed line without a month goes under December; its item joins the catalogue.
+    click(find<QRadioButton>(QStringLiteral("非固定所得")));
+    ASSERT_EQ(detail->model()->rowCount(), 2) << "one empty line and the line to add";
+    clickCell(detail, 0, 1);
+    for (QChar c : QStringLiteral("ABC")) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    for (QChar c : QStringLiteral("700")) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    {
+        Table b3 = Table::open(root::table(QStringLiteral("dbf/b3")));
+        ASSERT_EQ(b3.visibleCount(), 1);
+        EXPECT_EQ(b3.trimmed(0, u"年月"), QStringLiteral("11312"));
+        EXPECT_EQ(b3.trimmed(0, u"項"), QStringLiteral("ABC"));
+        EXPECT_EQ(b3.number(0, u"應稅"), Decimal(700));
+        EXPECT_EQ(b3.trimmed(0, u"格式"), QStringLiteral("50"));
+        Table a3 = Table::open(root::table(QStringLiteral("dbf/a3")));
+        bool listed = false;
+        for (int r : a3.visibleRows())
+            if (a3.trimmed(r, u"非固") == u"ABC") listed = a3.trimmed(r, u"稅_類") == u"50" && a3.number(r, u"發扣") == Decimal(1);
+        EXPECT_TRUE(listed);
+    }
+    EXPECT_TRUE(records().contains(QStringLiteral("113 00001 50 142200/2820")));
+
     // A total typed in the person grid is stored as it is; a zero record goes when the screen closes.
     typeInCell(persons, 1, 3, QStringLiteral("5"));
     EXPECT_TRUE(records().contains(QStringLiteral("113 00002 50 30000/5")));

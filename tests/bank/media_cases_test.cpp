@@ -94,6 +94,8 @@ TEST(BankMediaForms, DatesAndAccountsTakeTheirForms) {
     EXPECT_EQ(media::forms::leadingNumber(QStringLiteral("  0012-345678")), 12);
     EXPECT_EQ(media::forms::leadingNumber(QStringLiteral("A12")), 0);
     EXPECT_EQ(media::forms::leadingNumber(QString()), 0);
+    EXPECT_EQ(media::zeroAccount(QStringLiteral("0012-345678"), 14), QStringLiteral("00000000000012"));
+    EXPECT_EQ(media::zeroAccount(QStringLiteral("A0012"), 6), QStringLiteral("000000")) << "a letter first gives zeros";
 }
 
 TEST(BankMediaCases, FarmersAssociationsOf71Bytes) {
@@ -240,6 +242,7 @@ TEST(BankMediaCases, TotalsHeaderLayouts) {
         {"台新銀行", memo("901NOTE-ABCDEFGHIJ"), 2, 42, 56, "901NOTE-ABCDEFG", "901 and the note's first 12 bytes"},
         {"台新銀行", memo("901NOTE"), 1, 27, 29, "901", "the code in the header"},
         {"台新銀行", memo("123NOTE"), 2, 42, 56, "123            ", "another summary leaves the remark blank"},
+        {"台新銀行", memo("901A一二三四五六"), 2, 42, 56, "901A一二三四五 ", "a character split at byte 15 is left out"},
         {"台新銀行", memo(""), 1, 27, 29, "900", "an empty summary gives 900"},
         {"台新銀行", memo(""), 2, 42, 44, "900", "in every detail line too"},
         {"中華商銀", memo(""), 1, 23, 34, "011301151101", "01, the date, 1 and 101"},

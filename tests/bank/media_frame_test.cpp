@@ -97,6 +97,50 @@ TEST_F(BankMediaFrame, NamesFromTheOutputFolderGoToDriveAWhenItIsEmpty) {
     }
 }
 
+// The names the layouts give as examples, with their own values: the folder stands for
+// D:\BANK\ or C:\轉帳\, and an empty folder or a name on drive A goes to drive A's folder.
+TEST_F(BankMediaFrame, TheFileNamesOfTheLayoutsExamples) {
+    struct Case {
+        const char* key;
+        bool inFolder; // the output folder and 檔名 in it, else none and 檔名 on drive A
+        const char* fileName;
+        const char* date;
+        const char* unitCode;
+        const char* code;
+        const char* memo;
+        const char* written;
+        const char* handedBack;
+    } cases[] = {
+        {"台中商銀", false, "", "140115", "123", "050", "B5", "BB51231", "BB51231"},
+        {"台中商銀", true, "", "140115", "123", "050", "", "BB51231", "BB51231"},
+        {"交通銀行", false, "A:\\TB", "130115", "1234", "004", "", "TB1234.004", "TB1234.004"},
+        {"玉山銀行", true, "PAY", "130115", "1", "0808", "", "PAY0808.in", "PAY0808.in"},
+        {"台中二信", true, "TC", "130115", "001", "1", "", "TC001.DAT", "TC001.DAT"},
+        {"整批匯款", true, "", "140115", "1", "1", "", "R140115.TXT", "R140115.TXT"},
+        {"中國信託", true, "", "130115", "123", "1", "", "123", "123"},
+        {"臺灣銀行", true, "", "130115", "123", "1", "", "BS123", "BS123"},
+        {"梧棲農會", true, "WQ", "130115", "1", "1", "", "WQ130115.txt", "WQ130115"},
+        {"新竹三信", false, "", "130115", "1", "1", "", "130115.txt", "130115"},
+        {"新竹商銀", true, "", "130115", "1", "1", "", "130115.txt", "130115.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.inFolder ? " in the folder" : " on drive A"));
+        in = sampleInput(folder());
+        in.params.folder = c.inFolder ? folder() : QString();
+        const QString name = QString::fromUtf8(c.fileName);
+        in.params.fileName = c.inFolder ? folder() + name : name;
+        in.params.date = QString::fromUtf8(c.date);
+        in.params.unitCode = QString::fromUtf8(c.unitCode);
+        in.params.code = QString::fromUtf8(c.code);
+        in.params.memo = QString::fromUtf8(c.memo);
+        const QString where = c.inFolder ? folder() : driveA() + u'/';
+        const media::Result r = media::writeQuietly(QString::fromUtf8(c.key), in);
+        EXPECT_EQ(r.path, where + QString::fromUtf8(c.written));
+        EXPECT_EQ(r.fileName, where + QString::fromUtf8(c.handedBack));
+        EXPECT_TRUE(QFileInfo::exists(r.path));
+    }
+}
+
 TEST_F(BankMediaFrame, AnExactNameRunTwiceLeavesOneFileOfTheSecondRun) {
     QFile txt(folder() + QStringLiteral("SALARY.txt"));
     ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
@@ -195,6 +239,15 @@ TEST_F(BankMediaFrame, TheEndMessageNamesTheInstitution) {
     EXPECT_EQ(media::endMessage(QStringLiteral("國泰世華")), QStringLiteral("「國泰世華銀行媒體磁片」製作完畢!!\a"));
     for (const char* k : {"兆豐商銀", "陽信銀行", "高雄銀行", "霧峰農會", "溪湖農會", "麥寮農會"})
         EXPECT_EQ(media::endMessage(QString::fromUtf8(k)), QStringLiteral("「%1媒體檔案」製作完畢!!\a").arg(QString::fromUtf8(k)));
+}
+
+TEST_F(BankMediaFrame, AnEmptyFileNameWritesNothing) {
+    in.params.fileName = folder();
+    for (const char* key : {"台灣銀行", "三峽農會"})
+        EXPECT_EQ(error(QString::fromUtf8(key)), QStringLiteral("未指定媒體檔案名稱（金融單位資料的檔名是空的），未製作媒體檔案"));
+    EXPECT_TRUE(QDir(dir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(media::writeQuietly(QStringLiteral("新竹三信"), in).path, folder() + QStringLiteral("130115.txt"))
+        << "a name of the writer's own needs none";
 }
 
 TEST_F(BankMediaFrame, AKeyWithoutAWriterWritesNothing) {

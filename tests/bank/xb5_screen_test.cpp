@@ -14,7 +14,6 @@
 #include "support/printing.h"
 #include "support/screen.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -178,16 +177,21 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
 
     // The output folder on drive A: the diskette prompt, and the file lands in drive A's folder.
     EXPECT_EQ(shown(U("路徑")), U("A:\\"));
-    EXPECT_EQ(shown(U("檔案名稱")), U("A:\\salary"));
-    find<QDateEdit>(U("轉帳日期"))->setDate(QDate(2024, 12, 25));
+    EXPECT_EQ(shown(U("檔案名稱")), U("A:\\台灣銀行"));
     prompt::Script script;
+    typeInto(U("轉帳日期"), U("113/13/25"));
+    EXPECT_EQ(shown(U("轉帳日期")), U("113/12/20")) << "a date that is none is refused";
+    ASSERT_EQ(script.asked.size(), 1);
+    EXPECT_EQ(script.asked[0].text, U("轉帳日期「113/13/25」不是正確的日期（民國年/月/日，例如 113/12/20）"));
+    script.asked.clear();
+    typeInto(U("轉帳日期"), U("113/12/25"));
     script.then(prompt::Answer::Ok);
     launcher::Recorder launches;
     click(U("產生媒體檔案"));
     ASSERT_GE(script.asked.size(), 2);
     EXPECT_EQ(script.asked[0].text, U("將「轉存磁片」放入 A 槽"));
     EXPECT_EQ(script.asked[1].text, U("「台灣銀行媒體磁片」製作完畢!!\a"));
-    const QString written = root::driveA() + U("/salary");
+    const QString written = root::driveA() + U("/台灣銀行");
     const QByteArray bytes = readFile(written);
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_TRUE(bytes.startsWith("1312201312250041234567812300000000000000000000080500")) << bytes.left(60).constData();
@@ -213,6 +217,11 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     ASSERT_FALSE(script.asked.isEmpty());
     EXPECT_EQ(script.asked.last().text, U("未選入轉存項目或代扣項目，未製作媒體檔案"));
     EXPECT_EQ(launches.launches.size(), 1);
+    // The totals button then shows the totals of the detail as the last build left it.
+    find<QLineEdit>(U("總金額"))->clear();
+    click(U("計算轉帳總額"));
+    EXPECT_EQ(shown(U("總金額")), U("80,500"));
+    EXPECT_EQ(shown(U("總筆數")), U("2"));
 }
 
 TEST_F(Xb5ScreenTest, FileNamesCarryNoDriveAndTheFolderComesFromThePicker) {
@@ -305,12 +314,23 @@ TEST_F(Xb5ScreenTest, TheDepositSlipPrintsMaskedIds) {
     ASSERT_EQ(run(U("pdftotext"), {prints.filePath(U("print1.pdf")), U("-")}, &text), 0);
     const QString s = QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
     // The masked number as the layout's table holds it (the PDF's text layer splits it).
-    dbf::Table d = dbf::Table::open(root::table(U("sql/轉存_明細")));
-    EXPECT_EQ(d.trimmed(0, U("身分證")), U("A1234*****"));
+    EXPECT_EQ(dbf::Table::open(root::table(U("sql/轉存_明細"))).trimmed(0, U("身分證")), U("A1234*****"));
     EXPECT_TRUE(s.contains(U("*****"))) << s.toStdString();
     EXPECT_TRUE(s.contains(U("團體存單")));
     EXPECT_TRUE(s.contains(U("75,000"))) << s.toStdString() << "the deductions still listed are taken off";
     EXPECT_FALSE(s.contains(U("A123456789")));
+
+    // The other three lists print through their layouts, with no message.
+    prompt::Script script;
+    for (const char* button : {"轉存明細", "轉存報表", "列印轉帳總額"}) {
+        acceptPrintDialogWhenShown();
+        click(U(button));
+    }
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(script.asked.isEmpty()) << script.lastText().toStdString();
+    text.clear();
+    ASSERT_EQ(run(U("pdftotext"), {prints.filePath(U("print4.pdf")), U("-")}, &text), 0);
+    EXPECT_TRUE(QString::fromUtf8(text).normalized(QString::NormalizationForm_KC).contains(U("75,000")));
 }
 
 } // namespace lorq::test::bank

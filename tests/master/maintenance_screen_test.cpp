@@ -245,6 +245,17 @@ TEST_F(Xb6ScreenTest, ConversionReadsTheFileIntoTheGridAndFillsBankNames) {
         EXPECT_EQ(grid->model()->rowCount(), 2);
         EXPECT_EQ(grid->model()->index(0, 0).data().toString().trimmed(), u"王小明"_s);
 
+        // Each pass asks first: Cancel changes nothing; OK runs it and says so.
+        script.then(prompt::Answer::Cancel);
+        find<QPushButton>(s, u"一次"_s)->click();
+        EXPECT_EQ(script.lastText(), u"確認執行「系統轉換」??"_s);
+        EXPECT_EQ(dbf::Table::open(table(u"b1")).trimmed(0, u"姓名"), u"王小明"_s);
+        EXPECT_EQ(dbf::Table::open(table(u"b1")).visibleCount(), 1) << "Cancel changes nothing";
+        script.then(prompt::Answer::Ok);
+        find<QPushButton>(s, u"抵扣額"_s)->click();
+        EXPECT_EQ(script.asked.value(script.asked.size() - 2).text, u"確認執行「三次系統轉換」??"_s);
+        EXPECT_EQ(script.lastText(), u"三次轉換完畢!!"_s);
+
         find<ui::Edit>(s, u"薪資銀行"_s)->setText(u"臺灣銀行"_s);
         find<QPushButton>(s, u"銀行確認執行"_s)->click();
         s.release();

@@ -181,11 +181,8 @@ TEST_F(StaffImport, FirstPassBuildsTheStaffAnew) {
     s.accountPrefix = u" 0081 "_s;
     QList<int> seen;
     prompt::Script script;
-    script.then(prompt::Answer::Ok);
-    ASSERT_TRUE(firstPass(z, s, [&](int row) { seen.append(row); }));
-    EXPECT_EQ(script.asked.first().text, u"確認執行「系統轉換」??"_s);
-    EXPECT_EQ(script.lastText(), u"轉換完畢!!"_s);
-    EXPECT_EQ(script.asked.last().icon, prompt::Icon::Warning);
+    firstPass(z, s, [&](int row) { seen.append(row); });
+    EXPECT_TRUE(script.asked.isEmpty()) << "the screen asks and tells, not the pass";
     EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4, 5}));
 
     EXPECT_EQ(column(u"b1", u"no"), (QStringList{u"00001"_s, u"00003"_s, u"00004"_s}));
@@ -238,17 +235,17 @@ TEST_F(StaffImport, FirstPassBuildsTheStaffAnew) {
     EXPECT_EQ(column(u"a7", u"單位"), (QStringList{u"人事室"_s, u"總務處"_s}));
 }
 
-TEST_F(StaffImport, CancelChangesNothing) {
-    open(u"b1").append({{u"no"_s, u"00001"_s}, {u"姓名"_s, u"留下"_s}});
-    stage({line({{A, u"王小明"_s}})});
-    for (auto pass : {+[](dbf::Table& t) { return firstPass(t, {}); }, +[](dbf::Table& t) { return secondPass(t, {}); },
-                      +[](dbf::Table& t) { return thirdPass(t); }}) {
-        prompt::Script script;
-        script.then(prompt::Answer::Cancel);
-        EXPECT_FALSE(pass(z));
-        EXPECT_EQ(script.asked.size(), 1);
+// What the screen asks before each pass and tells after it.
+TEST(StaffImportPasses, QuestionsAndClosingMessages) {
+    const std::pair<Pass, std::pair<const char*, const char*>> cases[] = {
+        {Pass::First, {"確認執行「系統轉換」??", "轉換完畢!!"}},
+        {Pass::Second, {"確認執行「二次系統轉換」??", "二次轉換完畢!!"}},
+        {Pass::Third, {"確認執行「三次系統轉換」??", "三次轉換完畢!!"}},
+    };
+    for (const auto& [pass, texts] : cases) {
+        EXPECT_EQ(passQuestion(pass), QString::fromUtf8(texts.first));
+        EXPECT_EQ(passDoneMessage(pass), QString::fromUtf8(texts.second));
     }
-    EXPECT_EQ(column(u"b1", u"姓名"), QStringList{u"留下"_s});
 }
 
 // Insurance kinds and account settings, one first pass per case.
@@ -315,9 +312,7 @@ TEST_F(StaffImport, SecondPassUpdatesMatchedRecordsWhereTheLineHasAValue) {
               {O, u"A12345"_s}, {G, u"77-1"_s}, {S, u"新北市板橋區文化路"_s}}),
         line({{A, u"無此人"_s}, {N, u"100"_s}}),
     });
-    ASSERT_TRUE(secondPass(z, {}));
-    EXPECT_EQ(script.asked[2].text, u"確認執行「二次系統轉換」??"_s);
-    EXPECT_EQ(script.lastText(), u"二次轉換完畢!!"_s);
+    secondPass(z, {});
     EXPECT_EQ(staffText(u"王小明", u"支薪"), u"1"_s);
     EXPECT_EQ(staffText(u"王小明", u"保險"), u"勞保"_s);
     EXPECT_EQ(staffNumber(u"王小明", u"健保口"), Decimal(2));
@@ -355,9 +350,7 @@ TEST_F(StaffImport, ThirdPassWritesTheTaxColumnsZerosIncluded) {
     stage({line({{A, u"王"_s}, {I, u"3"_s}}), line({{A, u"趙"_s}, {I, u"1"_s}})});
     prompt::Script script;
     script.then(prompt::Answer::Ok);
-    ASSERT_TRUE(thirdPass(z));
-    EXPECT_EQ(script.asked[0].text, u"確認執行「三次系統轉換」??"_s);
-    EXPECT_EQ(script.lastText(), u"三次轉換完畢!!"_s);
+    thirdPass(z);
     EXPECT_EQ(column(u"b1", u"扣方"), (QStringList{u"3"_s, u"2"_s}));
     EXPECT_EQ(column(u"b1", u"抵扣"), (QStringList{u"0"_s, u"0"_s}));
     EXPECT_EQ(column(u"b1", u"稅"), (QStringList{u"0"_s, u"0"_s}));

@@ -98,6 +98,57 @@ TEST_F(DeductionsTest, CopyingIntoTheWorkingKeyReplacesItsRowsByTheListedPersons
     EXPECT_EQ(rows(), QStringList({"11403|00002|伙食費|2|250"}));
 }
 
+// The screen's work: the list in name order and its pages, the name-click toggle, and the
+// copy, which an item change leaves without a list of the new item's amounts to copy.
+TEST_F(DeductionsTest, TheWorkKeepsTheListAndCopiesOnlyTheChosenItemsAmounts) {
+    addRows({{"11403", "00001", kItem, 2, 700}, {"11404", "00002", "互助金", 2, 90}});
+    dbf::Table b3 = dbf::Table::open(table("b3"), dbf::OpenMode::Exclusive);
+    dbf::Table b1 = dbf::Table::open(table("b1"));
+    deductions::Work work(b3, b1);
+    work.setKey(QStringLiteral("11403"));
+    work.chooseItem(kItem);
+    work.listPersons({{"00002", "李小華", 0}, {"00001", "王大明", 0}});
+    ASSERT_EQ(work.persons().size(), 2);
+    EXPECT_EQ(work.persons()[0].no, QStringLiteral("00001")) << "name order";
+    EXPECT_EQ(work.total(), 700);
+    EXPECT_EQ(work.page(0).size(), 2);
+    EXPECT_TRUE(work.page(1).isEmpty());
+    EXPECT_EQ(work.personOf(0, 1), 1);
+    EXPECT_EQ(work.personOf(0, 2), -1);
+    EXPECT_EQ(work.personOf(1, 0), -1);
+
+    struct Click {
+        const char* why;
+        int person;
+        qint64 preset, after;
+    };
+    for (const Click& c : {Click{"an amount above 0 becomes 0", 0, 300, 0}, Click{"0 takes the default", 0, 300, 300},
+                           Click{"without a default it stays 0", 1, 0, 0}})
+        EXPECT_EQ(work.clickName(c.person, c.preset), c.after) << c.why;
+    EXPECT_EQ(work.total(), 300);
+
+    // Another item: the list stays for the default load and the deletion, not for the copy.
+    work.chooseItem(QStringLiteral("互助金"));
+    EXPECT_FALSE(work.canCopy());
+    EXPECT_FALSE(work.copyTo(QStringLiteral("11404")));
+    b3.close();
+    EXPECT_TRUE(rows().contains("11404|00002|互助金|2|90")) << "the new item's target month is untouched";
+    b3 = dbf::Table::open(table("b3"), dbf::OpenMode::Exclusive);
+    deductions::Work again(b3, b1);
+    again.setKey(QStringLiteral("11403"));
+    again.chooseItem(kItem);
+    again.listPersons({{"00001", "王大明", 0}});
+    again.chooseItem(QStringLiteral("互助金"));
+    again.loadDefault(40); // the listed person under the new item; its amounts are read again
+    EXPECT_TRUE(again.canCopy());
+    EXPECT_TRUE(again.copyTo(QStringLiteral("11404")));
+    b3.close();
+    const QStringList after = rows();
+    EXPECT_TRUE(after.contains("11403|00001|互助金|2|40"));
+    EXPECT_TRUE(after.contains("11404|00001|互助金|2|40"));
+    EXPECT_FALSE(after.contains("11404|00002|互助金|2|90")) << "the copy replaces the target month's rows";
+}
+
 TEST_F(DeductionsTest, TheExitSweepRemovesZeroRowsOfEveryClass) {
     addRows({{"11403", "00001", kItem, 2, 0}, {"11403", "00001", "加班費", 1, 0}, {"", "00002", kItem, 2, 5},
              {"11403", "00003", "雇主", 3, 0}});

@@ -129,6 +129,7 @@ TEST_F(PayableWorkTest, WithoutTheInsuredHereListRowsKeepTheirPremium) {
     EXPECT_TRUE(work->insuredHere().isEmpty());
     EXPECT_FALSE(work->hasItem());
     work->chooseItem(kItem);
+    work->listPersons(everyone());
     work->typeAmount(at("00001"), 50000);
     EXPECT_EQ(stored("00001")->premium, 2110) << "kept, not recomputed, until a month is chosen again";
 
@@ -190,6 +191,27 @@ TEST_F(PayableWorkTest, CheckListsStoredRowsAndTheCopyReplacesTheTargetMonth) {
     EXPECT_FALSE(stored("00003", QStringLiteral("11304")));
     EXPECT_TRUE(findRow(b3, {QStringLiteral("11304"), QStringLiteral("00003"), kItem, ItemClass::EmployerBurden}));
     EXPECT_EQ(stored("00001")->premium, 2110) << "the rows of the data month stay";
+}
+
+// Item A checked, item B chosen: the list goes with item A, and a copy writes and deletes
+// nothing of item B.
+TEST_F(PayableWorkTest, ChoosingAnotherItemLeavesNothingToCopy) {
+    const QString other = QStringLiteral("值班費");
+    ASSERT_TRUE(work->addItem(other));
+    b3.append({{QStringLiteral("年月"), Value(QStringLiteral("11304"))}, {QStringLiteral("no"), Value(QStringLiteral("00003"))},
+               {QStringLiteral("項"), Value(other)}, {QStringLiteral("發扣"), Value(Decimal(1))},
+               {QStringLiteral("金額"), Value(Decimal(800))}});
+    work->typeAmount(at("00001"), 1000);
+    work->checkExisting();
+    ASSERT_TRUE(work->canCopy());
+    work->chooseItem(other);
+    EXPECT_TRUE(work->persons().isEmpty());
+    EXPECT_FALSE(work->canCopy());
+    EXPECT_FALSE(work->copyTo(QStringLiteral("11304")));
+    const auto kept = findRow(b3, {QStringLiteral("11304"), QStringLiteral("00003"), other, ItemClass::Payable});
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(b3.integer(*kept, u"金額"), 800);
+    EXPECT_FALSE(findRow(b3, {QStringLiteral("11304"), QStringLiteral("00001"), other, ItemClass::Payable}));
 }
 
 TEST_F(PayableWorkTest, ImportAddsLinesAppliesTheTaxFreeShareOrTheFilesTax) {

@@ -77,9 +77,12 @@ TEST_F(ChangesEditor, AGroupListsItsStaffAndANameFillsIdAndPayPoint) {
     };
     const Case cases[] = {
         {"公務人員", {"己公務", "甲公務"}, "甲公務", "A123456789", "00600"},
-        {"教育人員", {"丁教師", "丙教師"}, "丙教師", "C123456789", "00800"},
+        {"教育人員", {"丁教師", "丙教師", "庚教師"}, "丙教師", "C123456789", "00800"},
+        {"教育人員", {"丁教師", "丙教師", "庚教師"}, "庚教師", "G123456789", "0625"}, // grade 625: pay point 0625
         {"軍職人員", {"戊軍人"}, "戊軍人", "E123456789", ""}, // no pay point for the military
     };
+    b1.append({{QStringLiteral("no"), t("00007")}, {QStringLiteral("姓名"), t("庚教師")}, {QStringLiteral("區月"), t("教")},
+               {QStringLiteral("月支"), t("625")}, {QStringLiteral("身分證"), t("G123456789")}});
     for (const Case& c : cases) {
         find<QLineEdit>("身分證")->setText(QStringLiteral("X"));
         click(c.group);
@@ -126,6 +129,38 @@ TEST_F(ChangesEditor, SavingTwiceKeepsOneRecordWithTheSecondChange) {
     EXPECT_EQ(find<QComboBox>("Combo6")->currentText(), QStringLiteral("考績晉級"));
     EXPECT_EQ(find<ui::Edit>("補(退)金額")->number(), Decimal(-800));
     lorq::test::shoot(editor.get(), QStringLiteral("pension_changes_editor"));
+}
+
+TEST_F(ChangesEditor, ADateBoxThatHoldsNoDateSavesNothingAndSaysWhich) {
+    click("公務人員");
+    pick("Combo3", "甲公務");
+    struct Case {
+        const char* birth;
+        const char* effective;
+        const char* refused; // the box named in the message, "" when the record is saved
+    };
+    const Case cases[] = {
+        {"070/02/30", "114/05/01", "出生年月日"}, // no 30th of February
+        {"", "114/13/01", "生效日期"},
+        {"", "五月一日", "生效日期"},
+        {"", "", ""}, // empty boxes are empty dates
+    };
+    for (const Case& c : cases) {
+        prompt::Script script;
+        find<QLineEdit>("出生年月日")->setText(QString::fromUtf8(c.birth));
+        find<QLineEdit>("生效日期")->setText(QString::fromUtf8(c.effective));
+        click("正確存檔");
+        if (*c.refused) {
+            ASSERT_EQ(script.asked.size(), 1) << c.refused;
+            EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("「%1」").arg(QString::fromUtf8(c.refused))))
+                << script.lastText().toStdString();
+            EXPECT_EQ(d3.visibleCount(), 0) << "nothing saved";
+        } else {
+            EXPECT_TRUE(script.asked.isEmpty());
+            ASSERT_EQ(d3.visibleCount(), 1);
+            EXPECT_FALSE(d3.date(0, u"生效").isValid());
+        }
+    }
 }
 
 TEST_F(ChangesEditor, RemovalsAskFirstAndCancelKeepsEverything) {

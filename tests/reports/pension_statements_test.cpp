@@ -78,6 +78,29 @@ TEST_F(PensionFixture, WithoutTeachersOrPoliceTheTeachersStatementGoesAndThePoli
     EXPECT_EQ(Table::open(root::table(QStringLiteral("sql/退_3"))).visibleCount(), 1);
 }
 
+TEST_F(PensionFixture, AMonthWhoseSharesSumToARefundIsListedByNeitherProgram) {
+    // 00001's month row turned into a refund: a negative premium and a negative contribution.
+    {
+        Table b4 = Table::open(table("b4"), dbf::OpenMode::Exclusive);
+        ASSERT_EQ(b4.trimmed(0, u"no"), QStringLiteral("00001"));
+        b4.setValues(0, {{QStringLiteral("公自"), n(-1011)}, {QStringLiteral("補助公保"), n(0)},
+                         {QStringLiteral("退自"), n(-2000)}, {QStringLiteral("補助退撫"), n(0)}});
+    }
+    open();
+    const pension::InsuranceSpread s = pension::insuranceSpread(*tables, run());
+    EXPECT_EQ(s.persons.size(), 4) << "only a sum above 0 is listed";
+    for (int i = 0; i < s.persons.size(); ++i) EXPECT_NE(s.persons.trimmed(i, u"no"), QStringLiteral("00001"));
+    EXPECT_EQ(s.counts.persons[1], 0) << "the refund is not counted in its bracket";
+    EXPECT_EQ(s.counts.employee[spread::kTotal], 1137 + 1264);
+
+    const auto list = pension::pensionStatements(*tables, run());
+    const pension::Statement* civil = find(list, "公");
+    ASSERT_NE(civil, nullptr);
+    EXPECT_EQ(civil->persons.size(), 1) << "only 00006 pays in";
+    EXPECT_EQ(civil->counts.persons[spread::kTotal], 1);
+    EXPECT_EQ(civil->counts.whole[spread::kTotal], 5000);
+}
+
 QString pdfText(const QString& pdf) {
     QByteArray text;
     EXPECT_EQ(lorq::test::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &text), 0);

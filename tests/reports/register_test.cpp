@@ -202,6 +202,18 @@ TEST_F(RegisterRules, GroupSwitchesAndRegisterOrders) {
     EXPECT_EQ(column("姓名"), (QStringList{"甲", "丁", "丙", "乙"})) << "title order, then pay level descending";
 }
 
+TEST_F(RegisterRules, AnInstallationWithoutALayoutRowPrintsAnEmptyRegister) {
+    dbf::Table::create(root::table(QStringLiteral("d1")), data::schema(u"d1").fields).close();
+    RunContext ctx;
+    ctx.month = QStringLiteral("11305");
+    int pages = 0;
+    ctx.print = [&](const PrintRequest& r) { pages = int(report::paginate({screens::jobOf(r)}).size()); };
+    prompt::Script script;
+    EXPECT_TRUE(runProgram(QStringLiteral("清冊_存底"), ctx));
+    EXPECT_TRUE(script.asked.isEmpty());
+    EXPECT_EQ(pages, 1);
+}
+
 TEST_F(RegisterRules, TwoSlotsOfOneNameAreTwoWorkbookColumns) {
     RunContext ctx;
     ctx.month = QStringLiteral("11305");

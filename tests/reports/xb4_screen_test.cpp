@@ -168,6 +168,25 @@ TEST_F(Xb4ScreenTest, APersonChosenTwiceFromTheSecondListIsPrintedOnce) {
     EXPECT_EQ(remarked, 2);
 }
 
+TEST_F(Xb4ScreenTest, TheWageArrearsBoxShowsTheValueUsedAndKeepsOnlyATypedOne) {
+    table("dbf/b1").setText(0, u"保險", QStringLiteral("勞保"));
+    table("dbf/b4").setValues(0, pairs({{"勞自", 900}, {"補助勞保", 3000}, {"保額", 40000}})); // 王總 of 11305
+    fixedRow("11306", "00901", {{"月支薪額", 40000}, {"勞自", 900}, {"補助勞保", 3000}, {"保額", 50000}});
+    chooseMonth();
+    clickEntry(QStringLiteral("List1"), kFixedPayable);
+    auto* box = find<QLineEdit>(QStringLiteral("Text17"));
+    printRegister();
+    EXPECT_EQ(box->text(), QStringLiteral("12")) << "40,000 x 0.03%";
+    pick(find<QComboBox>(QStringLiteral("Combo2")), QStringLiteral("06"));
+    printRegister();
+    EXPECT_EQ(box->text(), QStringLiteral("15")) << "computed afresh for the next month, not carried";
+    box->selectAll();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("800"));
+    printRegister();
+    EXPECT_EQ(box->text(), QStringLiteral("800"));
+}
+
 TEST_F(Xb4ScreenTest, OptionsOfAMonthWithoutRowsDoNothingAndUnbuiltReportsSaySo) {
     pick(find<QComboBox>(QStringLiteral("Combo1")), QStringLiteral("113"));
     pick(find<QComboBox>(QStringLiteral("Combo2")), QStringLiteral("07"));
@@ -178,6 +197,16 @@ TEST_F(Xb4ScreenTest, OptionsOfAMonthWithoutRowsDoNothingAndUnbuiltReportsSaySo)
     EXPECT_TRUE(script.asked.isEmpty());
     EXPECT_EQ(prints, 0);
     EXPECT_EQ(table("dbf/a1").trimmed(0, u"年月"), QStringLiteral("113 年 07 月"));
+    click(find<QRadioButton>(QStringLiteral("薪資分項統計")));
+    click(find<QPushButton>(QStringLiteral("報表列印")));
+    EXPECT_EQ(prints, 0);
+    // The staff master list runs whatever the month.
+    click(find<QRadioButton>(QStringLiteral("員工基本資料")));
+    lorq::test::acceptPrintDialogWhenShown();
+    click(find<QPushButton>(QStringLiteral("報表列印")));
+    EXPECT_TRUE(script.asked.isEmpty());
+    ASSERT_EQ(prints, 1);
+    EXPECT_TRUE(pdfText(pdfs.filePath(QStringLiteral("print1.pdf"))).contains(QStringLiteral("教30")));
 }
 
 TEST_F(Xb4ScreenTest, ThePaySheetWorkbookHoldsEveryStaffMemberWhateverTheRange) {

@@ -350,22 +350,10 @@ TEST_F(MainScreenTest, HeadlinesShowTheUnitName) {
     EXPECT_EQ(button(s, QStringLiteral("CQ"))->text(), QStringLiteral("結束退出"));
 }
 
-TEST_F(MainScreenTest, ButtonWithoutItsScreenSaysSo) {
-    prompt::Script script;
-    MainScreen s;
-    enter(s, kInitialPassword);
-    int unbuilt = 0;
-    for (const auto& f : shell::functionScreens()) {
-        if (f.make) continue;
-        ++unbuilt;
-        script.asked.clear();
-        QTest::mouseClick(button(s, f.button), Qt::LeftButton);
-        ASSERT_EQ(script.asked.size(), 1) << f.button.toStdString();
-        EXPECT_EQ(script.asked[0].title, prompt::kTitle);
-        EXPECT_TRUE(script.asked[0].text.contains(f.caption)) << f.button.toStdString();
-        EXPECT_TRUE(button(s, f.button)->isEnabled());
-    }
-    EXPECT_GT(unbuilt, 0);
+// Every function button of the main screen opens a screen of its own; none is left saying
+// that its function is not available.
+TEST_F(MainScreenTest, EveryFunctionButtonHasItsScreen) {
+    for (const auto& f : shell::functionScreens()) EXPECT_TRUE(f.make) << f.button.toStdString();
 }
 
 TEST_F(MainScreenTest, FunctionButtonOpensItsScreenModally) {
@@ -433,4 +421,47 @@ TEST_F(MainScreenTest, ClearPasswordOfAnEarlierReleaseLogsInAndIsStoredAsDigest)
     MainScreen again;
     enter(again, QStringLiteral("Zq7secret"));
     EXPECT_TRUE(again.loggedIn());
+}
+
+// A root of an earlier release keeps the login and SMTP passwords in clear, in narrow
+// fields. Neither the copy of the unit record that an exit before the login makes, nor a
+// copy that the earlier release made, holds them in clear after the next login.
+TEST_F(MainScreenTest, NoCopyOfTheUnitRecordKeepsAClearPassword) {
+    prompt::Script script;
+    {
+        dbf::Table a1 = dbf::Table::open(a1File(), dbf::OpenMode::Exclusive);
+        a1.alterField(u"pass", dbf::FieldDef::text(QStringLiteral("pass"), 10));
+        a1.alterField(u"email密碼", dbf::FieldDef::text(QStringLiteral("email密碼"), 20));
+        a1.setText(0, u"pass", QStringLiteral("oldpw"));
+        a1.setText(0, u"email密碼", QStringLiteral("smtp-secret"));
+    }
+    const QString copy = root::file(QStringLiteral("auto/a1.dbf"));
+    auto holdsNoClearPassword = [&](const char* when) {
+        const QByteArray bytes = readAll(copy);
+        EXPECT_FALSE(bytes.isEmpty()) << when;
+        EXPECT_FALSE(bytes.contains("oldpw")) << when;
+        EXPECT_FALSE(bytes.contains("smtp-secret")) << when;
+        dbf::Table t = dbf::Table::open(copy);
+        EXPECT_TRUE(password::matches(QStringLiteral("oldpw"), password::trimBlanks(t.text(0, u"pass")))) << when;
+        EXPECT_EQ(password::mail::reveal(password::trimBlanks(t.text(0, u"email密碼"))), QStringLiteral("smtp-secret"))
+            << when;
+    };
+    {
+        MainScreen s;
+        exitBy(s);
+    }
+    holdsNoClearPassword("after an exit before the login");
+
+    // The copy as the earlier release left it: the unit record with its clear passwords.
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(a1File(), copy));
+    ASSERT_TRUE(readAll(copy).contains("oldpw"));
+    {
+        MainScreen s;
+        enter(s, QStringLiteral("oldpw"));
+        EXPECT_TRUE(s.loggedIn());
+        exitBy(s);
+    }
+    holdsNoClearPassword("after the login");
+    EXPECT_FALSE(readAll(a1File()).contains("oldpw"));
 }

@@ -2,7 +2,9 @@
 // changes its structure, appends a batch, removes rows or rewrites a table with memos while
 // the test kills it; appends under a file-size limit; appends or sets values in shared mode
 // beside another process.
+#include "platform/archive/archive.h"
 #include "platform/core/error.h"
+#include "platform/core/root.h"
 #include "platform/dbf/table.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,6 +105,27 @@ int main(int argc, char** argv) {
                 else
                     t.setValue(0, field, lorq::Decimal(i + 1));
             }
+            std::printf("done\n");
+            std::fflush(stdout);
+            return 0;
+        }
+        if (cmd == QStringLiteral("claim")) {
+            // Takes the installation root at argv[2] as the program does at start.
+            lorq::root::setPath(path);
+            if (!lorq::root::claim()) {
+                std::printf("refused\n");
+                return 4;
+            }
+            std::printf("claimed\n");
+            std::fflush(stdout);
+            QThread::sleep(30);
+            return 0;
+        }
+        if (cmd == QStringLiteral("restore") && argc > 3) {
+            // Unpacks the archive at argv[2] into the folder argv[3] as a restore does.
+            std::printf("go\n");
+            std::fflush(stdout);
+            lorq::archive::extract(path, QString::fromLocal8Bit(argv[3]), {.overwrite = true, .flatten = true});
             std::printf("done\n");
             std::fflush(stdout);
             return 0;

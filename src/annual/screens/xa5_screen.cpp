@@ -54,7 +54,7 @@ ui::Edit* numberBox(QWidget* parent, const QString& name, QStringView mask, bool
     e->setNumberMask(ui::NumberMask::of(mask), true);
     e->setReadOnly(readOnly);
     e->setInputMethod(false);
-    e->setFixedWidth(70);
+    e->setFixedWidth(64);
     return e;
 }
 ui::Edit* textBox(QWidget* parent, const QString& name, bool upper = false) {
@@ -122,21 +122,21 @@ void Xa5Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("範　圍"), QStringLiteral("姓氏"), ui::ClassList::Named, false, {}}, this);
     m_picker->setObjectName(QStringLiteral("查詢方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(180);
+    m_picker->setFixedWidth(230);
     left->addWidget(m_picker, 1);
     top->addLayout(left);
 
     for (int g = 0; g < 3; ++g) {
         auto* grid = new ui::Grid(this);
         grid->setObjectName(QStringLiteral("名%1").arg(g + 1));
-        grid->setColumns({ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(72),
-                          ui::GridColumn(QStringLiteral("金額"), QStringLiteral("金額")).masked(u"###,###").locked().sized(64),
+        grid->setColumns({ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(62),
+                          ui::GridColumn(QStringLiteral("金額"), QStringLiteral("金額")).masked(u"###,###").locked().sized(60),
                           ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24),
                           ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(48)});
         grid->verticalHeader()->hide();
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (g < 2) grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setFixedWidth(72 + 64 + 24 + 48 + 2 * grid->frameWidth() + (g == 2 ? 18 : 0));
+        grid->setFixedWidth(62 + 60 + 24 + 48 + 2 * grid->frameWidth() + (g == 2 ? 18 : 0));
         grid->markToggled = [this, g](int row, bool) { guarded([&] { markToggled(g, row); }); };
         connect(grid, &QAbstractItemView::clicked, this, [this, g](const QModelIndex& i) { guarded([&] { cellClicked(g, i); }); });
         top->addWidget(grid);
@@ -354,6 +354,7 @@ void Xa5Screen::unload() {
 }
 
 void Xa5Screen::showPerson() {
+    writeBuffer(m_buffer);
     for (int m = 0; m < 12; ++m) {
         m_a[m]->setNumber(m_buffer.a[m]);
         m_b[m]->setNumber(m_buffer.b[m]);

@@ -148,7 +148,7 @@ void Xa6Screen::build() {
         ui::StaffGroupPicker::Rules{QStringLiteral("查詢方式："), QStringLiteral("姓氏"), ui::ClassList::Named, true, {}}, this);
     m_picker->setObjectName(QStringLiteral("查詢方式"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setFixedWidth(200);
+    m_picker->setFixedWidth(250);
     left->addWidget(m_picker, 1);
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(new QLabel(QStringLiteral("憑單區分："), this));
@@ -226,6 +226,17 @@ void Xa6Screen::build() {
                           ui::GridColumn(QStringLiteral("業別"), QStringLiteral("業別")).sized(44)});
     m_detail->verticalHeader()->hide();
     m_detail->afterLeave = [this](const ui::Grid::Cell& cell, int) { guarded([&] { detailLeft(cell); }); };
+    // The format and business code cells take only the codes of the income-format table.
+    m_detail->validate = [this](const ui::Grid::Cell& cell) {
+        if (cell.field != u"格式" && cell.field != u"業別") return true;
+        const QString code = trim(dbf::asText(cell.value));
+        if (code.isEmpty()) return true;
+        const QString kind = cell.field == u"格式" ? QStringLiteral("1") : QStringLiteral("2");
+        for (int r : m_a8->visibleRows())
+            if (trim(m_a8->text(r, u"inx")) == kind && trim(m_a8->text(r, u"代")) == code) return true;
+        return false;
+    };
+    m_detail->setMinimumHeight(420);
     right->addWidget(m_detail, 1);
     body->addLayout(right, 1);
 
@@ -414,6 +425,16 @@ void Xa6Screen::fillDetail() {
     RowSet buffer = rows;
     buffer.addField(dbf::FieldDef::number(QStringLiteral("退自"), 5));
     buffer.writeTo(root::table(QStringLiteral("tax/稅a")));
+    // Only the non-fixed view takes months, item names, formats and business codes.
+    const bool open = v == DetailView::NonFixed;
+    const auto cell = [&](const char* field, const char* caption, bool editable) {
+        ui::GridColumn c(QString::fromUtf8(field), QString::fromUtf8(caption));
+        return editable ? c : c.locked();
+    };
+    m_detail->setColumns({cell("月", "月", open).sized(36), cell("項", "項目名稱", open).withInputMethod().sized(140),
+                          cell("所得", "所得額", true).masked(u"#,###,###").sized(86),
+                          cell("稅", "稅", true).masked(u"###,###").sized(64), cell("格式", "格式", open).sized(44),
+                          cell("業別", "業別", open).sized(44)});
     m_detail->setAppendRow(v == DetailView::NonFixed);
     const bool months = v != DetailView::Other;
     m_detail->setColumnHidden(0, !months);
@@ -486,7 +507,8 @@ void Xa6Screen::annualTotals() {
     if (!confirm(QStringLiteral("確認計算全年「給付、扣繳總額」??\n") + QString(67, u'-') +
                  QStringLiteral("\n( 如已修改「總額」，則計算後將還原為明細總和 )")))
         return;
-    rebuildYear(*m_d2, year());
+    // The row a long gathering is at, as a passing notice.
+    rebuildYear(*m_d2, year(), [](const QString& where) { prompt::notice(where); });
     prompt::message(QStringLiteral("「全年所得」計算完畢!!"), prompt::kTitle, prompt::Icon::Warning);
     chooseYear();
 }
@@ -512,7 +534,7 @@ void Xa6Screen::makeMediaFile() {
     const MediaFile m = writeMediaFile(year(), QDir::fromNativeSeparators(folder), m_overThousand->isChecked(),
                                        roc::Clock::today());
     prompt::message(m.message, prompt::kTitle, prompt::Icon::Warning);
-    launcher::openWith(QString(), m.utf8Path);
+    launcher::openText(m.utf8Path);
 }
 
 QSet<QString> Xa6Screen::listedPersons() const {

@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -215,16 +214,20 @@ void Xb5Screen::build() {
     add(U("金融單位名稱："), m_institution);
     m_bankName = box(U("主辦行庫"), 12, this);
     add(U("主辦行庫："), m_bankName);
+    // The codes and the account are kept in fields of as many bytes as the box takes.
     m_code = box(U("代號"), 10, this);
+    m_code->setMaxBytes(10);
     add(U("代號："), m_code);
     m_account = box(U("單位帳號"), 20, this);
+    m_account->setMaxBytes(20);
     add(U("單位帳號："), m_account, &m_accountLabel);
     m_unitCode = box(U("單位代號"), 20, this);
+    m_unitCode->setMaxBytes(20);
     add(U("單位代號："), m_unitCode);
-    m_date = new QDateEdit(roc::Clock::today(), this);
-    m_date->setObjectName(U("轉帳日期"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    m_date->setCalendarPopup(true);
+    // The transfer date as the clerk writes dates: ROC year, month and day.
+    m_date = box(U("轉帳日期"), 9, this);
+    m_transferDate = roc::Clock::today();
+    m_date->setText(roc::longText(m_transferDate));
     add(U("轉帳日期："), m_date);
     m_memo = box(U("轉帳摘要"), 20, this);
     add(U("轉帳摘要："), m_memo);
@@ -306,6 +309,7 @@ void Xb5Screen::build() {
     for (auto [field, e] : profileBoxes)
         connect(e, &ui::Edit::left, this, [this, f = U(field), e] { guarded([this, f, e] { leaveProfileBox(f, e); }); });
     connect(m_memo, &ui::Edit::left, this, [this] { guarded([this] { leaveMemo(); }); });
+    connect(m_date, &ui::Edit::left, this, [this] { guarded([this] { leaveDate(); }); });
     connect(itemList, &QPushButton::clicked, this, [this] { guarded([this] { printItemList(); }); });
     connect(bankList, &QPushButton::clicked, this, [this] { guarded([this] { printBankList(); }); });
     connect(totals, &QPushButton::clicked, this, [this] { guarded([this] { computeTotals(); }); });
@@ -490,6 +494,27 @@ void Xb5Screen::leaveProfileBox(const QString& field, QLineEdit* e) {
     if (m_kind == 1 || m_kind == 2) profiles().setText(row, field, e->text().trimmed());
 }
 
+void Xb5Screen::leaveDate() {
+    const QStringList parts = m_date->text().trimmed().split(u'/');
+    bool ok = parts.size() == 3;
+    int y = 0, m = 0, d = 0;
+    if (ok) {
+        bool a = false, b = false, c = false;
+        y = parts[0].toInt(&a);
+        m = parts[1].toInt(&b);
+        d = parts[2].toInt(&c);
+        ok = a && b && c && y > 0 && QDate::isValid(roc::gregorianYear(y), m, d);
+    }
+    if (!ok) {
+        const QString typed = m_date->text();
+        m_date->setText(roc::longText(m_transferDate));
+        prompt::warning(U("轉帳日期「%1」不是正確的日期（民國年/月/日，例如 %2）").arg(typed, roc::longText(roc::Clock::today())));
+        return;
+    }
+    m_transferDate = roc::fromRoc(y, m, d);
+    m_date->setText(roc::longText(m_transferDate));
+}
+
 void Xb5Screen::leaveMemo() {
     const int row = profileRow();
     if (m_kind == 2 && row >= 0) m_e2->setText(row, U("區分"), m_memo->text().trimmed());
@@ -540,18 +565,28 @@ void Xb5Screen::writeScratch(const dbf::RowSet& items, const dbf::RowSet& detail
 void Xb5Screen::computeTotals() {
     if (m_kind == 0) return;
     const Choice c = choice();
-    if (kind() != Kind::Preferential && !c.hasLists()) return;
-    const Sources s = Sources::load();
     dbf::RowSet items, detail;
-    if (kind() == Kind::Preferential) {
-        detail = preferentialDetail(s, c, bankKey());
+    if (kind() != Kind::Preferential && !c.hasLists()) {
+        // Nothing to gather: the totals of the detail rows as the last build left them.
+        const QString last = root::table(U("sql/轉存_明細"));
+        if (dbf::Table::exists(last)) detail = dbf::RowSet::load(last);
+    } else if (kind() == Kind::Preferential) {
+        detail = preferentialDetail(Sources::load(), c, bankKey());
     } else {
+        const Sources s = Sources::load();
         m_a1->setText(0, U("年月"), displayPeriod(c.year, c.month));
         items = itemRows(s, c);
         detail = totalsDetail(s, c, kind(), bankKey());
     }
+    if (detail.fields().isEmpty()) {
+        showTotals({});
+        return;
+    }
     const media::Totals t = totalsOf(detail);
-    writeScratch(items, detail, totalsTable({t, {}, {}, {}, {}, {}, {}}, false));
+    if (kind() != Kind::Preferential && !c.hasLists())
+        totalsTable({t, {}, {}, {}, {}, {}, {}}, false).writeTo(root::table(U("sql/轉存_總額")));
+    else
+        writeScratch(items, detail, totalsTable({t, {}, {}, {}, {}, {}, {}}, false));
     showTotals(t);
 }
 
@@ -574,7 +609,7 @@ void Xb5Screen::makeFile() {
     namePart(profiles().trimmed(row, U("檔名")), U("檔名"));
     media::Input in;
     in.params.code = m_code->text().trimmed();
-    in.params.date = media::sixDigits(m_date->date());
+    in.params.date = media::sixDigits(m_transferDate);
     in.params.fileName = fileNameBox();
     in.params.memo = m_memo->text().trimmed();
     in.params.unitAccount = m_account->text().trimmed();
@@ -646,7 +681,7 @@ void Xb5Screen::printTotalsSheet() {
     }
     const media::Totals t = totalsOf(detail);
     const dbf::RowSet totals = totalsTable(
-        {t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), m_memo->text(), m_date->date()}, true);
+        {t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), m_memo->text(), m_transferDate}, true);
     writeScratch({}, detail, totals);
     showTotals(t);
     print(U("轉存_總表"), detail, totals, m_preview->isChecked(), {{U("註"), m_remark->text()}});
@@ -662,7 +697,7 @@ void Xb5Screen::printSlip() {
     const media::Totals t = totalsOf(detail);
     const QString memo = kind() == Kind::Preferential ? c.month + U("月優惠") : m_memo->text();
     const dbf::RowSet totals =
-        totalsTable({t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), memo, m_date->date()}, true);
+        totalsTable({t, bankKey(), m_bankName->text(), m_code->text(), m_account->text(), memo, m_transferDate}, true);
     writeScratch({}, detail, totals);
     showTotals(t);
     const QString layout = bankKey().startsWith(U("整批匯款")) ? U("轉存_整批") : U("轉存_團體");

@@ -1,12 +1,12 @@
 #pragma once
 #include "bank/transfer_list.h"
 #include "platform/ui/screen.h"
+#include <QDate>
 #include <functional>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,6 +47,7 @@ private:
     void pickInstitution();
     void leaveProfileBox(const QString& field, QLineEdit* box);
     void leaveMemo();
+    void leaveDate();
     void pickFolder();
 
     void computeTotals();
@@ -97,7 +98,8 @@ private:
     ui::Edit* m_account = nullptr;
     QLabel* m_accountLabel = nullptr;
     ui::Edit* m_unitCode = nullptr;
-    QDateEdit* m_date = nullptr;
+    ui::Edit* m_date = nullptr;
+    QDate m_transferDate;
     ui::Edit* m_memo = nullptr;
     ui::Edit* m_remark = nullptr;
     ui::BoundEdit* m_phone = nullptr;

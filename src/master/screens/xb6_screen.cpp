@@ -492,12 +492,17 @@ void Xb6Screen::runConversion(const QString& which) {
     try {
         if (which == u"讀入轉換檔") {
             m_rowCount->setText(QString::number(staff_import::readFile(*staging, m_file->text())));
-        } else if (which == u"一次") {
-            staff_import::firstPass(*staging, settings, progress);
-        } else if (which == u"二次") {
-            staff_import::secondPass(*staging, settings, progress);
-        } else if (which == u"抵扣額") {
-            staff_import::thirdPass(*staging, progress);
+        } else if (which == u"一次" || which == u"二次" || which == u"抵扣額") {
+            using staff_import::Pass;
+            const Pass pass = which == u"一次" ? Pass::First : which == u"二次" ? Pass::Second : Pass::Third;
+            if (!prompt::okCancel(staff_import::passQuestion(pass))) return;
+            if (pass == Pass::First) staff_import::firstPass(*staging, settings, progress);
+            else if (pass == Pass::Second) staff_import::secondPass(*staging, settings, progress);
+            else staff_import::thirdPass(*staging, progress);
+            progressWindow.hide();
+            m_grid->refresh();
+            prompt::message(staff_import::passDoneMessage(pass), prompt::kTitle, prompt::Icon::Warning);
+            return;
         } else {
             staff_import::fillBankNames(m_salaryBank->text(), m_savingsBank->text());
         }

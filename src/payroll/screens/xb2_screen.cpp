@@ -380,8 +380,7 @@ void Xb2Screen::chooseItem(const QString& name) {
     m_search->setChecked(false);
     m_picker->reset();
     m_picker->setEnabled(false);
-    m_work->chooseItem(name);
-    m_work->listPersons({});
+    m_work->chooseItem(name); // the list goes with the previous item
     showPersons();
     // The list is gone with the previous item: what acts on a list waits for a new one, so
     // that no copy empties the new item's target month and writes nothing.
@@ -568,6 +567,7 @@ void Xb2Screen::copyToMonth() {
         return;
     }
     const QString y = m_toYear->currentText().trimmed(), m = m_toMonth->currentText();
+    if (!m_work->canCopy()) return;
     if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 ") + y + QStringLiteral(" 年 ") + m + QStringLiteral(" 月??"),
                  prompt::kTitle))
         return;

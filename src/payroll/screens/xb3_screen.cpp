@@ -59,6 +59,7 @@ QString pagePath(int page) { return root::table(QStringLiteral("sql/名%1").arg(
 Xb3Screen::Xb3Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     setObjectName(QStringLiteral("XB3"));
     openTables();
+    m_work = std::make_unique<deductions::Work>(*m_b3, *m_b1);
     m_mode = deductions::modeOf(*m_a1);
     build();
     setUp();
@@ -260,9 +261,7 @@ QString Xb3Screen::workingKey() const {
     return deductions::workingKey(chosen(m_year), chosen(m_month));
 }
 
-QString Xb3Screen::item() const { return text::trim(m_item->text()); }
-
-deductions::Ledger Xb3Screen::ledger() const { return deductions::Ledger(*m_b3, workingKey(), item()); }
+QString Xb3Screen::item() const { return m_work->item(); }
 
 deductions::Sources Xb3Screen::sources() const { return {*m_b3, *m_b1, *m_a6, *m_a7}; }
 
@@ -282,6 +281,7 @@ void Xb3Screen::clear() {
     m_picker->clearGroup();
     m_picker->setEnabled(false);
     m_item->clear();
+    m_work->clearItem();
     m_default->setNumber(Decimal());
     m_total->setNumber(Decimal());
     emptyGrids();
@@ -318,6 +318,8 @@ void Xb3Screen::chooseItem(const QString& name) {
     m_total->setNumber(Decimal());
     m_picker->reset();
     m_search->setChecked(false); // the list keeps the entries it shows
+    m_work->setKey(workingKey());
+    m_work->chooseItem(name);
     emptyGrids();
     // The listed amounts belong to the previous item: copying them would record them under
     // this one, so the copy waits for the next check of this item's rows.
@@ -342,7 +344,7 @@ void Xb3Screen::itemLeft() {
             fillItemList();
         }
     }
-    const QString name = item();
+    const QString name = text::trim(m_item->text());
     if (name.isEmpty()) {
         m_picker->setEnabled(false);
         return;
@@ -386,18 +388,16 @@ void Xb3Screen::optionChosen(ui::GroupOption option) {
 void Xb3Screen::entryChosen(const ui::StaffGroup& group) { listStaff(group.tableMatch()); }
 
 void Xb3Screen::listStaff(const std::function<bool(const dbf::Table&, int)>& keep) {
-    m_persons.clear();
+    QList<deductions::Person> staff;
     for (int r : m_b1->visibleRows())
-        if (keep(*m_b1, r)) m_persons.append({m_b1->trimmed(r, kNo), m_b1->trimmed(r, kName), 0});
-    std::stable_sort(m_persons.begin(), m_persons.end(),
-                     [](const deductions::Person& a, const deductions::Person& b) { return big5::compare(a.name, b.name) < 0; });
-    loadAmounts();
+        if (keep(*m_b1, r)) staff.append({m_b1->trimmed(r, kNo), m_b1->trimmed(r, kName), 0});
+    m_work->listPersons(staff);
+    listLoaded();
 }
 
-void Xb3Screen::loadAmounts() {
-    ledger().loadAmounts(m_persons);
+void Xb3Screen::listLoaded() {
     writePersons();
-    showPages(kLoadPages);
+    showPages();
     m_loadDefault->setEnabled(true);
     m_deleteListed->setEnabled(true);
 }
@@ -405,21 +405,17 @@ void Xb3Screen::loadAmounts() {
 void Xb3Screen::writePersons() {
     m_personTable.close();
     QList<QList<dbf::Value>> rows;
-    for (const deductions::Person& p : m_persons)
+    for (const deductions::Person& p : m_work->persons())
         rows.append({dbf::Value(p.no), dbf::Value(p.name), dbf::Value(Decimal(static_cast<long long>(p.amount)))});
     dbf::writeTable(root::table(QStringLiteral("sql/名")), kPersonFields, rows);
     m_personTable = dbf::Table::open(root::table(QStringLiteral("sql/名")), dbf::OpenMode::Exclusive);
 }
 
-void Xb3Screen::showPages(const int (&bounds)[3]) {
-    m_pageStart = {0, bounds[0], bounds[1], bounds[2]};
-    for (int page = 0; page < 4; ++page) {
-        const int from = m_pageStart[page];
-        const int to = page < 3 ? std::min<int>(bounds[page], m_persons.size()) : m_persons.size();
+void Xb3Screen::showPages() {
+    for (int page = 0; page < deductions::Work::kPages; ++page) {
         QList<QList<dbf::Value>> rows;
-        for (int i = from; i < to; ++i)
-            rows.append({dbf::Value(m_persons[i].no), dbf::Value(m_persons[i].name),
-                         dbf::Value(Decimal(static_cast<long long>(m_persons[i].amount)))});
+        for (const deductions::Person& p : m_work->page(page))
+            rows.append({dbf::Value(p.no), dbf::Value(p.name), dbf::Value(Decimal(static_cast<long long>(p.amount)))});
         m_grids[page]->closeTable();
         dbf::writeTable(pagePath(page), kPersonFields, rows);
         m_grids[page]->open(pagePath(page), dbf::OpenMode::Exclusive);
@@ -433,56 +429,37 @@ void Xb3Screen::emptyGrids() {
         dbf::writeTable(pagePath(page), kPersonFields, {});
         m_grids[page]->open(pagePath(page), dbf::OpenMode::Exclusive);
     }
-    m_pageStart.clear();
+    m_work->emptyPages();
 }
 
-void Xb3Screen::showTotal() {
-    qint64 total = 0;
-    for (const deductions::Person& p : m_persons) total += p.amount;
-    m_total->setNumber(Decimal(static_cast<long long>(total)));
-}
+void Xb3Screen::showTotal() { m_total->setNumber(Decimal(static_cast<long long>(m_work->total()))); }
 
 // ---- Editing in the grids -------------------------------------------------------------------
 
 void Xb3Screen::amountLeft(int page, const ui::Grid::Cell& cell) {
-    if (cell.field.compare(kAmount, Qt::CaseInsensitive) != 0 || !cell.changed() || cell.row < 0 || m_pageStart.isEmpty())
-        return;
+    if (cell.field.compare(kAmount, Qt::CaseInsensitive) != 0 || !cell.changed()) return;
     dbf::Table* t = m_grids[page]->table();
-    if (!t) return;
-    const QString no = t->trimmed(cell.row, kNo);
-    if (no.isEmpty() || item().isEmpty()) return;
-    const qint64 amount = ledger().setAmount(no, t->integer(cell.row, kAmount));
-    personAmount(m_pageStart[page] + cell.row, amount);
+    const int person = m_work->personOf(page, cell.row);
+    if (!t || person < 0 || !m_work->hasItem()) return;
+    shownAmount(page, cell.row, person, m_work->typeAmount(person, t->integer(cell.row, kAmount)));
 }
 
 void Xb3Screen::nameClicked(int page, const QModelIndex& index) {
     ui::Grid* g = m_grids[page];
-    if (index.column() != g->columnOf(kName) || m_pageStart.isEmpty() || item().isEmpty()) return;
-    dbf::Table* t = g->table();
+    if (index.column() != g->columnOf(kName) || !m_work->hasItem()) return;
     const int row = g->gridModel()->tableRow(index.row());
-    if (!t || row < 0) return;
-    const QString no = t->trimmed(row, kNo);
-    if (no.isEmpty()) return;
-    deductions::Ledger l = ledger();
-    const int r = l.rowOf(no);
-    const qint64 now = m_b3->integer(r, kAmount);
-    const qint64 preset = numberIn(m_default).toInt64();
-    qint64 amount = now;
-    if (now > 0)
-        amount = 0;
-    else if (preset > 0)
-        amount = preset;
-    amount = l.setAmount(no, amount);
-    t->setNumber(row, kAmount, Decimal(static_cast<long long>(amount)));
-    g->refreshRow(row);
-    personAmount(m_pageStart[page] + row, amount);
+    const int person = m_work->personOf(page, row);
+    if (person < 0) return;
+    shownAmount(page, row, person, m_work->clickName(person, numberIn(m_default).toInt64()));
 }
 
-void Xb3Screen::personAmount(int index, qint64 amount) {
-    if (index < 0 || index >= m_persons.size()) return;
-    m_persons[index].amount = amount;
-    if (m_personTable.isOpen() && index < m_personTable.rowCount())
-        m_personTable.setNumber(index, kAmount, Decimal(static_cast<long long>(amount)));
+void Xb3Screen::shownAmount(int page, int row, int person, qint64 amount) {
+    if (dbf::Table* t = m_grids[page]->table()) {
+        t->setNumber(row, kAmount, Decimal(static_cast<long long>(amount)));
+        m_grids[page]->refreshRow(row);
+    }
+    if (m_personTable.isOpen() && person < m_personTable.rowCount())
+        m_personTable.setNumber(person, kAmount, Decimal(static_cast<long long>(amount)));
     showTotal();
 }
 
@@ -491,20 +468,20 @@ void Xb3Screen::personAmount(int index, qint64 amount) {
 void Xb3Screen::loadDefault() {
     const qint64 preset = numberIn(m_default).toInt64();
     if (!prompt::okCancel(QStringLiteral("確認每人 %1 元 ??").arg(preset, 6), kEntryTitle)) return;
-    ledger().setAll(m_persons, preset);
-    loadAmounts();
+    m_work->loadDefault(preset);
+    listLoaded();
 }
 
 void Xb3Screen::deleteListed() {
     if (!prompt::okCancel(QStringLiteral("確認去除已輸入金額??"), kEntryTitle)) return;
-    ledger().removeRows(m_persons);
-    loadAmounts();
+    m_work->deleteListed();
+    listLoaded();
 }
 
 void Xb3Screen::checkExisting() {
-    m_persons = ledger().existing(*m_b1);
+    m_work->checkExisting();
     writePersons();
-    showPages(kCheckPages);
+    showPages();
     m_loadDefault->setEnabled(true);
     m_deleteListed->setEnabled(true);
     if (perMonth()) {
@@ -512,7 +489,7 @@ void Xb3Screen::checkExisting() {
         m_targetMonth->setEnabled(true);
         m_copy->setEnabled(true);
     }
-    if (!m_persons.isEmpty()) m_exportFixed->setEnabled(true);
+    if (!m_work->persons().isEmpty()) m_exportFixed->setEnabled(true);
 }
 
 void Xb3Screen::copyToMonth() {
@@ -526,8 +503,9 @@ void Xb3Screen::copyToMonth() {
         m_targetMonth->setFocus();
         return;
     }
+    if (!m_work->canCopy()) return;
     if (!prompt::okCancel(QStringLiteral("將所示項目金額\n讀入 %1 年 %2 月??").arg(y, m), prompt::kTitle)) return;
-    ledger().copyTo(deductions::workingKey(y, m), m_persons);
+    m_work->copyTo(deductions::workingKey(y, m));
     prompt::ask({prompt::kTitle, QStringLiteral("讀取完畢!!"), prompt::Buttons::Ok, prompt::Icon::Warning, prompt::Answer::Ok});
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/staff_group.h"
 #include <QList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -30,10 +31,6 @@ public:
     explicit Xb3Screen(QWidget* parent = nullptr);
     ~Xb3Screen() override;
 
-    // Rows per grid page after loading a list and after "核對已有".
-    static constexpr int kLoadPages[3] = {27, 54, 84};
-    static constexpr int kCheckPages[3] = {28, 56, 84};
-
 protected:
     void leaving() override;
 
@@ -45,7 +42,6 @@ private:
     QString workingKey() const;
     QString item() const;
     bool perMonth() const { return m_mode == deductions::Mode::PerMonth; }
-    deductions::Ledger ledger() const;
     deductions::Sources sources() const;
 
     void setUp();
@@ -62,15 +58,16 @@ private:
     void optionChosen(ui::GroupOption option);
     void entryChosen(const ui::StaffGroup& group);
     void listStaff(const std::function<bool(const dbf::Table&, int)>& keep);
-    void loadAmounts();
-    void showPages(const int (&bounds)[3]);
+    void listLoaded();
+    void showPages();
     void emptyGrids();
     void showTotal();
     void writePersons();
 
     void amountLeft(int page, const ui::Grid::Cell& cell);
     void nameClicked(int page, const QModelIndex& index);
-    void personAmount(int index, qint64 amount);
+    // Shows a person's amount as stored in the grid row, the person table and the total.
+    void shownAmount(int page, int row, int person, qint64 amount);
 
     void loadDefault();
     void deleteListed();
@@ -93,8 +90,7 @@ private:
     dbf::Table* m_b3 = nullptr;
     dbf::Table m_personTable; // sql/名, held for the screen's sole use
 
-    QList<deductions::Person> m_persons;
-    QList<int> m_pageStart; // the first person of each page
+    std::unique_ptr<deductions::Work> m_work;
 
     ui::EntryList* m_items = nullptr;
     ui::Edit* m_item = nullptr;

@@ -595,7 +595,9 @@ void encodeInto(const FieldDef& f, const Value& v, const QString& table, Memo* m
         }
     }
     QByteArray b = encodeValue(f, v, table, memo, dst);
-    std::memcpy(dst, b.constData(), f.width);
+    const qsizetype n = std::min<qsizetype>(b.size(), f.width);
+    std::memcpy(dst, b.constData(), n);
+    if (n < f.width) std::memset(dst + n, ' ', f.width - n);
 }
 
 QByteArray encodeValue(const FieldDef& f, const Value& v, const QString& table, Memo* memo, const char* current) {

@@ -479,8 +479,7 @@ void Table::setValue(int row, int fieldIdx, const Value& v) {
     const auto& fd = f.layout.fields.at(fieldIdx);
     const int off = f.layout.offsets[fieldIdx];
     changeRecord(f, row, [&](char* rec) {
-        QByteArray bytes = detail::encodeValue(fd, v, f.name(), &f.memo, rec + off);
-        std::memcpy(rec + off, bytes.constData(), fd.width);
+        detail::encodeInto(fd, v, f.name(), &f.memo, rec + off);
     });
 }
 
@@ -503,8 +502,7 @@ void Table::setValues(int row, const QList<std::pair<QString, Value>>& values) {
         for (int k = 0; k < values.size(); ++k) {
             const int i = idx[k];
             const auto& fd = f.layout.fields.at(i);
-            QByteArray bytes = detail::encodeValue(fd, values[k].second, f.name(), &f.memo, rec + f.layout.offsets[i]);
-            std::memcpy(rec + f.layout.offsets[i], bytes.constData(), fd.width);
+            detail::encodeInto(fd, values[k].second, f.name(), &f.memo, rec + f.layout.offsets[i]);
         }
     });
 }
@@ -695,13 +693,12 @@ static void restructure(Table& t, TableFile& f, const QList<FieldDef>& newFields
         QByteArray rec = detail::blankRecord(nl);
         rec[0] = f.rec(r)[0];
         for (int i = 0; i < newFields.size(); ++i) {
-            const FieldDef& nd = newFields[i];
+            const FieldDef& nd = nl.fields[i]; // with the widths its type fixes
             char* dst = rec.data() + nl.offsets[i];
             int src = sourceOf[i];
             if (src < 0) {
                 if (!std::holds_alternative<std::monostate>(starts[i])) {
-                    QByteArray b = detail::encodeValue(nd, starts[i], f.name(), memo, dst);
-                    std::memcpy(dst, b.constData(), nd.width);
+                    detail::encodeInto(nd, starts[i], f.name(), memo, dst);
                 }
                 continue;
             }
@@ -713,8 +710,7 @@ static void restructure(Table& t, TableFile& f, const QList<FieldDef>& newFields
                 Value v = detail::decodeValue(od, QByteArray(from, od.width), &f.memo);
                 if (nd.type == FieldType::Character && od.isNumber())
                     v = asNumber(v).normalized().toString(od.decimals);
-                QByteArray b = detail::encodeValue(nd, v, f.name(), memo, dst);
-                std::memcpy(dst, b.constData(), nd.width);
+                detail::encodeInto(nd, v, f.name(), memo, dst);
             }
         }
         out.append(rec);
@@ -1000,8 +996,7 @@ void writeTable(const QString& path, const QList<FieldDef>& fields, const QList<
             for (int i = 0; i < fields.size() && i < row.size(); ++i) {
                 if (std::holds_alternative<std::monostate>(row[i])) continue;
                 char* dst = rec + l.offsets[i];
-                QByteArray b = detail::encodeValue(l.fields[i], row[i], name, &memo, dst);
-                std::memcpy(dst, b.constData(), l.fields[i].width);
+                detail::encodeInto(l.fields[i], row[i], name, &memo, dst);
             }
         }
         l.recordCount = int(rows.size());

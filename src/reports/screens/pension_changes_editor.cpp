@@ -195,6 +195,14 @@ void PensionChangesEditor::chooseCategory(const QString& category) {
 void PensionChangesEditor::save() {
     const changes::Entry e = entry();
     if (e.no.isEmpty()) return;
+    // A date box holds a date or nothing: a typed text that is no date would be saved as an
+    // empty date and the clerk's entry lost.
+    for (const ui::Edit* box : {m_birth, m_effective})
+        if (!box->text().trimmed().isEmpty() && !parseDate(box->text()).isValid()) {
+            prompt::warning(QStringLiteral("「%1」「%2」不是正確的日期（民國年/月/日，例如 %3），未存檔")
+                                .arg(box->objectName(), box->text().trimmed(), roc::longText(roc::Clock::today())));
+            return;
+        }
     try {
         changes::save(m_d3, m_b1, e);
     } catch (const Error& err) {

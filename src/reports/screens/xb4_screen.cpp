@@ -14,6 +14,8 @@
 #include "platform/ui/widgets.h"
 #include "reports/notices.h"
 #include "reports/register.h"
+#include "reports/screens/assistant_screen.h"
+#include "reports/screens/pension_changes_editor.h"
 #include "reports/screens/printing.h"
 #include "reports/sheet_export.h"
 #include <QButtonGroup>
@@ -116,7 +118,7 @@ void Xb4Screen::build() {
     layout->addWidget(buildPeriodAndRange());
     layout->addWidget(buildCatalogue(), 1);
     layout->addWidget(buildLayoutArea());
-    resize(1360, 740);
+    resize(1360, 690);
 }
 
 QWidget* Xb4Screen::buildPeriodAndRange() {
@@ -212,7 +214,7 @@ QWidget* Xb4Screen::buildCatalogue() {
         auto* b = new QRadioButton(QStringLiteral("%1. %2").arg(o.number).arg(o.caption), group);
         b->setObjectName(o.caption);
         m_options->addButton(b, o.number);
-        grid->addWidget(b, (o.number - 1) % 11, (o.number - 1) / 11);
+        grid->addWidget(b, (o.number - 1) % 8, (o.number - 1) / 8);
     }
     v->addWidget(group);
 
@@ -246,7 +248,7 @@ QWidget* Xb4Screen::buildCatalogue() {
     v->addWidget(new QLabel(QStringLiteral("存底報表備註："), box));
     m_remark = new QPlainTextEdit(box);
     m_remark->setObjectName(QStringLiteral("Edit1"));
-    m_remark->setFixedHeight(60);
+    m_remark->setFixedHeight(44);
     v->addWidget(m_remark);
     auto* notice = new QHBoxLayout;
     notice->addWidget(new QLabel(QStringLiteral("通知單備註："), box));
@@ -288,10 +290,19 @@ QWidget* Xb4Screen::buildCatalogue() {
     connect(m_changeRecords, &QCheckBox::clicked, this, [this] {
         guarded([this] {
             if (changeRecordAction()) changeRecordAction()(*this);
-            else prompt::message(notAvailableMessage(m_changeRecords->text()), prompt::kTitle, prompt::Icon::Warning);
+            else showChangeRecordEditor(*this);
         });
     });
     v->addWidget(m_changeRecords);
+    // The assistant pay and employer-burden reports have no button of their own on the main screen.
+    auto* assistant = ui::button(QStringLiteral("助理補助費及雇主負擔報表"), box);
+    connect(assistant, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            AssistantScreen screen(this);
+            screen.exec();
+        });
+    });
+    v->addWidget(assistant);
     v->addStretch();
     return box;
 }
@@ -305,7 +316,7 @@ QWidget* Xb4Screen::buildLayoutArea() {
         auto* g = new QGroupBox(heading, box);
         auto* v = new QVBoxLayout(g);
         picker = list(pickerName, g);
-        picker->setFixedHeight(130);
+        picker->setFixedHeight(110);
         v->addWidget(picker);
         auto* reset = ui::button(QStringLiteral("重新設定"), g);
         reset->setObjectName(resetName);
