@@ -48,7 +48,9 @@ QList<FieldDef> baseLayout() {
     // Civil servants' insurance.
     f << rate("公_比") << rate("公_自") << rate("公_單");
     // Labour insurance.
-    f << rate("勞_比") << rate("勞_自") << rate("勞_單") << rate("職_比") << rate("償_比");
+    f << rate("勞_比") << rate("勞_自") << rate("勞_單") << rate("職_比");
+    // The wage-arrears fund rate is 0.025 %: four places would store it as 0.0003.
+    f << FieldDef::number(QStringLiteral("償_比"), 7, 5);
     // National health insurance.
     f << rate("健_比") << rate("健_口") << FieldDef::number("健_上", 2) << rate("健_比率")
       << rate("公_健自") << rate("公_健單") << rate("勞_健單") << rate("勞_健自");

@@ -46,7 +46,7 @@ Chain unitRecord() {
         {167, {f("助理上限", n("0")), f("日助理上限", n("0")), f("負擔比例", n("0"))}},
     };
     // The two password fields take the width of their protected forms.
-    ch.widths = names({"考_差", "負責人", "word", "outlook", "印印", "pass", "email密碼"});
+    ch.widths = names({"考_差", "負責人", "word", "outlook", "印印", "pass", "email密碼", "償_比"});
     return ch;
 }
 

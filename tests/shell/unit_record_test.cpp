@@ -67,7 +67,7 @@ TEST_F(UnitRecordRelease, NewInstallationCarriesTheReleaseValues) {
         {"稅_d2", "41300"}, {"稅_a3", "1330001"}, {"稅_b3", "2660000"}, {"稅_c3", "0.2"}, {"稅_d3", "147700"},
         {"稅_a4", "2660001"}, {"稅_b4", "4980000"}, {"稅_c4", "0.3"}, {"稅_d4", "413700"},
         {"稅_a5", "4980001"}, {"稅_c5", "0.4"}, {"稅_d5", "911700"}, {"稅_比", "0.05"}, {"稅_下", "4425"},
-        {"連接埠", "465"},
+        {"連接埠", "465"}, {"償_比", "0.00025"}, // the wage-arrears rate needs its fifth place
     };
     for (auto [field, value] : expected)
         EXPECT_EQ(r.value(QString::fromUtf8(field)).toString(), QString::fromUtf8(value)) << field;
