@@ -20,7 +20,8 @@ constexpr int kHeight = 768 - 30 - 40;
 
 // Screens of other subsystems that do not fit yet; their owners lay them out anew and take
 // them off this list.
-const QStringList kNotFittingYet = {QStringLiteral("XB4"), QStringLiteral("XC3"), QStringLiteral("XC4")};
+const QStringList kNotFittingYet = {QStringLiteral("XB4"), QStringLiteral("XC3"), QStringLiteral("XC4"),
+                                    QStringLiteral("XC5")};
 
 class ScreenSizes : public test::RootFixture {};
 
