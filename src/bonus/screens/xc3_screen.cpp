@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -267,6 +268,8 @@ void Xc3Screen::build() {
                        ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)});
         g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->verticalHeader()->hide();
+        g->setMinimumWidth(344 + (page == 0 ? 4 : 20));
         g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {
             if (cell.changed()) guarded([&] { cellLeft(page, cell.row, cell.field); });
         };
@@ -303,7 +306,7 @@ void Xc3Screen::build() {
         auto* e = new ui::BoundEdit(this);
         e->setObjectName(field);
         e->setNumberMask(ui::NumberMask::of(mask), true);
-        e->setFixedWidth(64);
+        e->setFixedWidth(58);
         m_panel << e;
         return e;
     };
@@ -327,13 +330,13 @@ void Xc3Screen::build() {
         {"政府補助", "補助", "###,###"}};
     int col = 0;
     for (const auto& [caption, field, mask] : singles) {
-        const int r = line + col / 2, c = (col % 2) * 2;
-        panel->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c + (c ? 1 : 0));
+        // Three boxes a line, so that the screen fits a laptop's height.
+        const int r = line + col / 3, c = (col % 3) * 2;
         ui::BoundEdit* e;
         if (QByteArray(mask).isEmpty()) {
             e = new ui::BoundEdit(this);
             e->setObjectName(QString::fromUtf8(field));
-            e->setFixedWidth(64);
+            e->setFixedWidth(58);
             m_panel << e;
         } else {
             e = box(QString::fromUtf8(field), QString::fromUtf8(mask));
@@ -343,7 +346,8 @@ void Xc3Screen::build() {
                               f == QStringLiteral("差額") || f == QStringLiteral("應稅_金") || f == QStringLiteral("代扣") ||
                               f == QStringLiteral("應稅_晉") || f == QStringLiteral("補助");
         e->setReadOnly(readOnly);
-        panel->addWidget(e, r, c + (c ? 2 : 1));
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c);
+        panel->addWidget(e, r, c + 1);
         ++col;
     }
     right->addLayout(panel);
@@ -371,7 +375,7 @@ void Xc3Screen::build() {
     const QList<QPushButton*> all{m_computeListed, m_compute, m_delete, m_clearListed, m_clearMonth,
                                   m_listMonth, m_writeBack, m_mail, returnButton()};
     for (int i = 0; i < all.size(); ++i) buttons->addWidget(all[i], i / 3, i % 3);
-    right->addLayout(buttons);
+    pages->addLayout(buttons);
 
     auto* reports = new QGroupBox(this);
     auto* reportGrid = new QGridLayout(reports);
@@ -382,7 +386,7 @@ void Xc3Screen::build() {
         auto* r = new QRadioButton(captions[i], reports);
         r->setObjectName(captions[i]);
         reportGroup->addButton(r);
-        reportGrid->addWidget(r, i / 2, i % 2);
+        reportGrid->addWidget(r, i / 4, i % 4);
         m_reports << r;
     }
     m_reportYear = ui::combo(QStringLiteral("報表年"), years(), reports);
@@ -399,8 +403,8 @@ void Xc3Screen::build() {
     when->addWidget(m_preview);
     when->addWidget(m_a3);
     when->addWidget(m_print);
-    reportGrid->addLayout(when, 4, 0, 1, 2);
-    right->addWidget(reports);
+    reportGrid->addLayout(when, 2, 0, 1, 4);
+    pages->addWidget(reports);
     auto* remarkRow = new QHBoxLayout;
     remarkRow->addWidget(new QLabel(QStringLiteral("通知單備註："), this));
     auto* remark = new ui::BoundEdit(*m_a1, QStringLiteral("通知"), {}, this);
@@ -447,7 +451,9 @@ void Xc3Screen::build() {
     connect(m_writeBack, &QPushButton::clicked, this, [this] { guarded([this] { writeBack(); }); });
     connect(m_print, &QPushButton::clicked, this, [this] { guarded([this] { printReport(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1340, 720);
+    top->setSpacing(4);
+    panel->setVerticalSpacing(2);
+    resize(1340, 690);
 }
 
 // ---- Period picks and listing -------------------------------------------------------------

@@ -302,7 +302,7 @@ void Xc4Screen::build() {
     connect(m_notices, &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
     connect(m_tax, &QPushButton::clicked, this, [this] { guarded([this] { printTax(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1300, 720);
+    resize(1300, 690);
 }
 
 // ---- Picks and the list ------------------------------------------------------------------

@@ -167,7 +167,7 @@ void Xc5Screen::build() {
     connect(m_notices, &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
     connect(m_tax, &QPushButton::clicked, this, [this] { guarded([this] { printTax(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1100, 720);
+    resize(1100, 690);
 }
 
 bool Xc5Screen::eventFilter(QObject* watched, QEvent* event) {
