@@ -83,7 +83,6 @@ void Xc2Screen::build() {
     m_picker->setObjectName(s("顯示選項"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
     m_picker->setEnabled(false);
-    m_picker->setMaximumWidth(160);
     middle->addWidget(m_picker);
 
     const QList<ui::GridColumn> columns = {

@@ -91,7 +91,6 @@ void Xc6Screen::build() {
     m_picker = new ui::StaffGroupPicker(rules, this);
     m_picker->setObjectName(s("顯示選項"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setMaximumWidth(150);
     middle->addWidget(m_picker);
     m_monthControls << m_picker;
 

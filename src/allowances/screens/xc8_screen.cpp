@@ -93,7 +93,6 @@ void Xc8Screen::build() {
     m_picker->setObjectName(s("顯示選項"));
     m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
     m_picker->setEnabled(false);
-    m_picker->setMaximumWidth(170);
     left->addWidget(m_picker);
     m_classCaption = new QLabel(s("待列印類別："), this);
     m_classes = new QListWidget(this);
