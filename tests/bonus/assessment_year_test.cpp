@@ -2,6 +2,7 @@
 // rows worked out by hand, a grid edit of one person's months, the write-back of the new
 // grades and the sweep when the screen is left. The grade amounts are the shipped pay
 // standard of category 公 (475: 35,080; 490: 36,190; 800: 61,660, the top grade).
+#include "bank/transfer_list.h"
 #include "bonus/assessment_work.h"
 #include "bonus/assessment_outputs.h"
 #include "platform/core/root.h"
@@ -177,6 +178,27 @@ TEST_F(AssessmentYear, YearWorkedByHandThenWrittenBack) {
                {QStringLiteral("代扣"), Decimal(100)}});
     work->sweep();
     EXPECT_EQ(c6.rowCount(), 4);
+}
+
+// The transfer list pays the bonus net of tax, deduction and advance, and the difference net
+// of what is withheld from it.
+TEST_F(AssessmentYear, TransferListPaysTheLedgerNetAmounts) {
+    work->listCandidates(DisplayOption::PayClass, QStringLiteral("1"));
+    work->computeListed();
+    c6.setValues(work->findRow(QStringLiteral("00001")), {{QStringLiteral("借"), Decimal(1000)}, {QStringLiteral("扣"), Decimal(200)}});
+    Decimal bonus, difference;
+    for (int r : c6.visibleRows()) {
+        bonus += c6.number(r, u"獎金") - c6.number(r, u"稅") - c6.number(r, u"扣") - c6.number(r, u"借");
+        difference += c6.number(r, u"差額") - c6.number(r, u"代扣");
+    }
+    bank::Choice choice;
+    choice.year = QStringLiteral("114");
+    choice.month = QStringLiteral("07");
+    choice.items = {{QStringLiteral("考績獎金"), QStringLiteral("C61")}};
+    EXPECT_EQ(bank::itemRows(bank::Sources::load(), choice).sum(u"金額"), bonus);
+    choice.items = {{QStringLiteral("晉級差額"), QStringLiteral("C62")}};
+    EXPECT_EQ(bank::itemRows(bank::Sources::load(), choice).sum(u"金額"), difference);
+    EXPECT_EQ(difference, Decimal(2 * (6660 - 870)));
 }
 
 TEST_F(AssessmentYear, WithholdingStatisticsByTheSwitchesAndMarks) {

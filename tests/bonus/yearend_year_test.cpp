@@ -1,6 +1,7 @@
 // A year-end bonus run over a small staff with the split off and on: the ledger rows worked
 // out by hand, the refusal to compute a year twice, the register table, the statistics and
 // the clean-up when the screen is left; the screen driven through its widgets.
+#include "bank/transfer_list.h"
 #include "bonus/screens/xc4_screen.h"
 #include "bonus/yearend_outputs.h"
 #include "bonus/yearend_work.h"
@@ -107,6 +108,34 @@ TEST_F(YearEndYear, TheYearWorkedByHandWithTheSplitOffAndOn) {
             EXPECT_EQ(amount(c4, e.no, "月數"), 12);
             EXPECT_EQ(c4.trimmed(0, u"年月"), QStringLiteral("01"));
         }
+    }
+}
+
+// What the register lists is what the transfer list pays for the payment month.
+TEST_F(YearEndYear, RegisterTotalEqualsTheTransferListsYearEndTotal) {
+    for (bool split : {false, true}) {
+        computeYear(split);
+        dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+        dbf::Table a6 = dbf::Table::open(root::table(QStringLiteral("dbf/a6")));
+        dbf::Table a7 = dbf::Table::open(root::table(QStringLiteral("dbf/a7")));
+        dbf::Table a9 = dbf::Table::open(root::table(QStringLiteral("dbf/a9")));
+        dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+        dbf::Table c4 = dbf::Table::open(root::table(QStringLiteral("dbf/c4")));
+        const dbf::RowSet reg = yearEndTable({&a1, &a6, &a7, &a9, &b1, &c4, nullptr}, QStringLiteral("114"),
+                                             YearEndOutput::Register);
+        ASSERT_EQ(reg.size(), 2);
+        Decimal net;
+        for (int i = 0; i < reg.size(); ++i)
+            net += reg.number(i, u"金額") + reg.number(i, u"金上") - reg.number(i, u"稅") - reg.number(i, u"扣") -
+                   reg.number(i, u"補保");
+        for (dbf::Table* t : {&a1, &a6, &a7, &a9, &b1, &c4}) t->close();
+        bank::Choice choice;
+        choice.year = QStringLiteral("114");
+        choice.month = QStringLiteral("01");
+        choice.items = {{QStringLiteral("年終工作獎金"), QStringLiteral("C4")}};
+        const dbf::RowSet items = bank::itemRows(bank::Sources::load(), choice);
+        EXPECT_EQ(items.sum(u"金額"), net) << "split " << split;
+        EXPECT_EQ(net, Decimal(54285 + 92490 - 2714 - 4624 - 1952));
     }
 }
 
