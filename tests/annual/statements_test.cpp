@@ -97,6 +97,13 @@ TEST_F(Statements, MediaFileMatchesTheGoldenRecords) {
     EXPECT_EQ(data.size(), 5);
 }
 
+TEST_F(Statements, WithoutAFolderTheFilesGoToTheRootAndTheMessageShowsTheNameAlone) {
+    const MediaFile m = writeMediaFile(QStringLiteral("113"), QString(), false, QDate(2025, 1, 9));
+    EXPECT_EQ(QFileInfo(m.big5Path).absoluteFilePath(), QDir(root::path()).absoluteFilePath(QStringLiteral("12345678.113")));
+    EXPECT_TRUE(QFileInfo::exists(m.utf8Path));
+    EXPECT_TRUE(m.message.contains(QStringLiteral("\r    媒體檔案名稱：12345678.113.U8\r"))) << m.message.toStdString();
+}
+
 TEST_F(Statements, OverAThousandLeavesOutSmallStatementsAndNumbersAfresh) {
     const MediaFile m = writeMediaFile(QStringLiteral("113"), dir.path(), true, QDate(2025, 1, 9));
     const QList<QByteArray> recs = test::readFile(m.big5Path).split('\n');
