@@ -116,6 +116,21 @@ TEST_F(Supplementary, UploadRefusesANegativeAmountNamingThePerson) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Supplementary, UploadRefusesABusinessNumberThatIsNotEightDigits) {
+    const SupplementaryMonth m = computeSupplementary(QStringLiteral("113"), QStringLiteral("02"), false);
+    for (const char* number : {"1234567X", "1234567", "", "12/45678", "１２３４５６７８"}) {
+        SCOPED_TRACE(number);
+        unit({{"統一編號", t(number)}});
+        try {
+            writeUploadFile(m, QDate(2025, 3, 1), dir.path());
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("統一編號"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
 TEST(SupplementaryDates, PaymentDateIsTheLastDayOfTheMonth) {
     EXPECT_EQ(paymentDate(QStringLiteral("113"), QStringLiteral("02")), QStringLiteral("1130229"));
     EXPECT_EQ(paymentDate(QStringLiteral("114"), QStringLiteral("02")), QStringLiteral("1140228"));
