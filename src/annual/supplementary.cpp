@@ -437,7 +437,7 @@ RowSet breakdownRows(const SupplementaryMonth& m) {
     for (int r = 0; r < rows.size(); ++r)
         if (rows.trimmed(r, u"姓名").isEmpty() && !rows.trimmed(r, u"no").isEmpty()) {
             for (int s = 0; s < staff.b1.size(); ++s)
-                if (staff.b1.text(s, u"no") == rows.text(r, u"no")) {
+                if (staff.b1.trimmed(s, u"no") == rows.trimmed(r, u"no")) {
                     rows.set(r, u"姓名", staff.b1.value(s, u"姓名"));
                     break;
                 }

@@ -138,6 +138,19 @@ TEST(SupplementaryDates, PaymentDateIsTheLastDayOfTheMonth) {
     EXPECT_EQ(rocDate7(QDate(2025, 3, 1)), QStringLiteral("1140301"));
 }
 
+TEST_F(Supplementary, BreakdownNamesAPersonAddedByAnAmountWhateverTheStaffNumbersLength) {
+    staff("77", "短號碼", "教務處");
+    put("b3", {{"年月", t("11302")}, {"no", t("77")}, {"項", t("值班費")}, {"發扣", n(1)}, {"應稅", n(700)}, {"格式", t("50")}});
+    const RowSet rows = breakdownRows(computeSupplementary(QStringLiteral("113"), QStringLiteral("02"), false));
+    bool found = false;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.number(i, u"非固應發") == Decimal(700)) {
+            EXPECT_EQ(rows.trimmed(i, u"姓名"), QStringLiteral("短號碼"));
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Supplementary, BreakdownWorkbookAsLibreOfficeReadsIt) {
     if (!test::have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is missing";
     const SupplementaryMonth m = computeSupplementary(QStringLiteral("113"), QStringLiteral("02"), false);
