@@ -72,7 +72,9 @@ void Xc1Screen::build() {
     };
     const QList<ui::Grid*> grids = pageGrids(2, columns, {360, 420}, middle, this);
     for (int page = 0; page < grids.size(); ++page) {
-        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
+        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {
+            guarded([&] { cellLeft(page, cell); });
+        };
         grids[page]->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
     }
     m_pages = std::make_unique<PersonPages>(grids, kPersons, kPageColumns);
@@ -82,7 +84,9 @@ void Xc1Screen::build() {
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(s("支給標準內容"), this));
     addStandardChecks(side, *m_a1,
-                      {{s("月支薪額"), s("加_月")}, {s("專業加給"), s("加_專")}, {s("職務加給"), s("加_主")},
+                      {{s("月支薪額"), s("加_月")},
+                       {s("專業加給"), s("加_專")},
+                       {s("職務加給"), s("加_主")},
                        {s("地域加給"), s("加_地")}},
                       s("加_地"), this);
     side->addWidget(new QLabel(s("標準設定："), this));
@@ -113,8 +117,8 @@ void Xc1Screen::build() {
     side->addWidget(m_preview);
 
     auto* buttons = new QGridLayout;
-    m_monthButtons = monthButtons({s("既有"), s("清除"), s("加班存底"), s("列印通知單"), s("延長工時存底"), s("E-mail 分送通知")},
-                                  buttons, this);
+    m_monthButtons = monthButtons(
+        {s("既有"), s("清除"), s("加班存底"), s("列印通知單"), s("延長工時存底"), s("E-mail 分送通知")}, buttons, this);
     m_mail = m_monthButtons.last();
     m_mail->setVisible(mailFoldersExist());
     QPushButton* rateTable = ui::button(s("列印對照表"), this);

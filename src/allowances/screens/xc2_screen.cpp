@@ -81,7 +81,9 @@ void Xc2Screen::build() {
     };
     const QList<ui::Grid*> grids = pageGrids(3, columns, {250, 420}, middle, this);
     for (int page = 0; page < grids.size(); ++page) {
-        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
+        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {
+            guarded([&] { cellLeft(page, cell); });
+        };
         grids[page]->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
     }
     m_pages = std::make_unique<PersonPages>(grids, kPersons, kPageColumns);
@@ -90,8 +92,12 @@ void Xc2Screen::build() {
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(s("支給標準內容"), this));
     addStandardChecks(side, *m_a1,
-                      {{s("月支薪額"), s("休_月")}, {s("專業加給"), s("休_專")}, {s("職務加給"), s("休_主")},
-                       {s("地域加給"), s("休_地")}, {s("技術加給"), s("休_技")}, {s("警勤加給"), s("休_警")}},
+                      {{s("月支薪額"), s("休_月")},
+                       {s("專業加給"), s("休_專")},
+                       {s("職務加給"), s("休_主")},
+                       {s("地域加給"), s("休_地")},
+                       {s("技術加給"), s("休_技")},
+                       {s("警勤加給"), s("休_警")}},
                       s("休_地"), this);
     auto* taxable = new ui::BoundCheck(s("是否應稅"), *m_a1, s("休_稅"), this);
     taxable->setObjectName(s("是否應稅"));
@@ -128,8 +134,8 @@ void Xc2Screen::build() {
     side->addWidget(m_preview);
 
     auto* buttons = new QGridLayout;
-    m_monthButtons =
-        monthButtons({s("清除本項金額"), s("顯示本項既有"), s("列印存底"), s("列印通知單"), s("E-mail 分送通知")}, buttons, this);
+    m_monthButtons = monthButtons(
+        {s("清除本項金額"), s("顯示本項既有"), s("列印存底"), s("列印通知單"), s("E-mail 分送通知")}, buttons, this);
     m_mail = m_monthButtons.last();
     m_mail->setVisible(mailFoldersExist());
     QPushButton* rateTable = ui::button(s("對照表"), this);

@@ -81,11 +81,11 @@ void Xc6Screen::build() {
     middle->addWidget(m_picker);
     m_monthControls << m_picker;
 
-    const QList<ui::Grid*> grids = pageGrids(3,
-                                             {ui::GridColumn(s("no"), s("NO")).locked().sized(44),
-                                              ui::GridColumn(s("姓名"), s("姓名")).locked().sized(64),
-                                              ui::GridColumn(s("金額"), s("金額")).locked().masked(u"###,###").sized(56)},
-                                             {190, 420}, middle, this);
+    const QList<ui::Grid*> grids = pageGrids(
+        3,
+        {ui::GridColumn(s("no"), s("NO")).locked().sized(44), ui::GridColumn(s("姓名"), s("姓名")).locked().sized(64),
+         ui::GridColumn(s("金額"), s("金額")).locked().masked(u"###,###").sized(56)},
+        {190, 420}, middle, this);
     for (int page = 0; page < grids.size(); ++page)
         connect(grids[page], &QAbstractItemView::clicked, this,
                 [this, page](const QModelIndex& i) { guarded([&] { choosePerson(page, i); }); });

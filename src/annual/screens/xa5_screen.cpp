@@ -81,7 +81,9 @@ Xa5Screen::Xa5Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
 Xa5Screen::~Xa5Screen() = default;
 
 void Xa5Screen::openTables() {
-    const auto open = [this](QStringView name, dbf::OpenMode mode) { return &keep(Table::open(ensuredTable(name), mode)); };
+    const auto open = [this](QStringView name, dbf::OpenMode mode) {
+        return &keep(Table::open(ensuredTable(name), mode));
+    };
     m_a1 = open(u"a1", dbf::OpenMode::Shared);
     m_a6 = open(u"a6", dbf::OpenMode::Shared);
     m_a7 = open(u"a7", dbf::OpenMode::Shared);

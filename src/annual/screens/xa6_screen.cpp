@@ -80,7 +80,9 @@ Xa6Screen::Xa6Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
 Xa6Screen::~Xa6Screen() = default;
 
 void Xa6Screen::openTables() {
-    const auto open = [this](QStringView name, dbf::OpenMode mode) { return &keep(Table::open(ensuredTable(name), mode)); };
+    const auto open = [this](QStringView name, dbf::OpenMode mode) {
+        return &keep(Table::open(ensuredTable(name), mode));
+    };
     const auto shared = dbf::OpenMode::Shared, exclusive = dbf::OpenMode::Exclusive;
     m_a1 = open(u"a1", shared);
     m_a6 = open(u"a6", shared);
