@@ -181,6 +181,14 @@ void PersonPages::close() {
     for (ui::Grid* g : m_grids) g->closeTable();
 }
 
+QList<int> staffRowsOf(const dbf::RowSet& persons, const dbf::Table& b1) {
+    QList<int> rows;
+    const Lookups look(b1, nullptr, nullptr, nullptr);
+    for (int i = 0; i < persons.size(); ++i)
+        if (int b = look.staff(persons.trimmed(i, u"no")); b >= 0) rows << b;
+    return rows;
+}
+
 void printRows(const QString& layout, const dbf::RowSet& rows, const dbf::Table& a1, bool preview, QWidget* parent) {
     report::Job job(report::loadLayout(layout), rows);
     job.setValues(payroll::printValues()).setRecord(QStringLiteral("a1"), a1);

@@ -94,6 +94,10 @@ private:
     dbf::RowSet m_persons;
 };
 
+// The staff rows (b1) of the persons of a list, in its order; persons no longer on the staff
+// are left out.
+QList<int> staffRowsOf(const dbf::RowSet& persons, const dbf::Table& b1);
+
 // Prints a layout over rows with the run values and the unit record, previewed or after the
 // printer dialog.
 void printRows(const QString& layout, const dbf::RowSet& rows, const dbf::Table& a1, bool preview, QWidget* parent);

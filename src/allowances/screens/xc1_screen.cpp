@@ -224,11 +224,7 @@ void Xc1Screen::applyDefaultHours() {
     if (hours <= Decimal(0)) return;
     dbf::RowSet persons = m_pages->persons();
     m_work->defaultHours(monthKey(), persons, hours);
-    QList<int> rows;
-    const Lookups look(*m_b1, nullptr, nullptr, nullptr);
-    for (int i = 0; i < persons.size(); ++i)
-        if (int b = look.staff(persons.trimmed(i, u"no")); b >= 0) rows << b;
-    m_pages->setPersons(m_work->personList(rows, monthKey()));
+    m_pages->setPersons(m_work->personList(staffRowsOf(persons, *m_b1), monthKey()));
 }
 
 void Xc1Screen::divisorLeft() {

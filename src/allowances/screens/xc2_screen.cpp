@@ -258,10 +258,7 @@ void Xc2Screen::applyDefaultDays() {
         return;
     }
     // No list entry: the present persons, refreshed from the ledger.
-    QList<int> rows;
-    const Lookups look(*m_b1, nullptr, nullptr, nullptr);
-    for (int i = 0; i < m_pages->persons().size(); ++i)
-        if (int b = look.staff(m_pages->persons().trimmed(i, u"no")); b >= 0) rows << b;
+    const QList<int> rows = staffRowsOf(m_pages->persons(), *m_b1);
     m_pages->setStarts(kPickPages);
     m_pages->setPersons(m_work->personList(rows, monthKey()));
 }
