@@ -82,8 +82,8 @@ void YearEndWork::computeAll() {
         }
         const StaffRef staff = dbf::RowSet::Ref(m_staff, i);
         YearEndRow r = YearEndRow::load(*t.c4, row);
-        const Fresh fresh = yearEndParts(r, staff, s, a2);
-        yearEndBonus(r, staff, s, fresh, m_insured);
+        yearEndParts(r, staff, s, a2);
+        yearEndBonus(r, staff, s, true, m_insured);
         r.store(*t.c4, row);
     }
 }
@@ -108,8 +108,8 @@ void YearEndWork::computeDisplayed(const QStringList& staffNumbers) {
         t.c4->setNumber(row, u"倍", s.multiple);
         const StaffRef staff = staffOf(no);
         YearEndRow r = YearEndRow::load(*t.c4, row);
-        const Fresh fresh = yearEndParts(r, staff, s, a2);
-        yearEndBonus(r, staff, s, fresh, m_insured);
+        yearEndParts(r, staff, s, a2);
+        yearEndBonus(r, staff, s, true, m_insured);
         r.store(*t.c4, row);
     }
 }
@@ -124,11 +124,11 @@ void YearEndWork::computePerson(const QString& no) {
     if (row < 0) row = addRow(no, false, false);
     const StaffRef staff = staffOf(no);
     YearEndRow r = YearEndRow::load(*t.c4, row);
-    const Fresh fresh = yearEndParts(r, staff, s, a2);
+    yearEndParts(r, staff, s, a2);
     r[QStringLiteral("主月")] = 12;
     r[QStringLiteral("月數")] = 12;
     r[QStringLiteral("倍")] = s.multiple;
-    yearEndBonus(r, staff, s, fresh, m_insured);
+    yearEndBonus(r, staff, s, true, m_insured);
     r.store(*t.c4, row);
 }
 
@@ -147,7 +147,7 @@ void YearEndWork::editPerson(const QString& no, const Typed& typed) {
     r[QStringLiteral("扣")] = typed.deduction;
     r[QStringLiteral("月數")] = typed.months;
     // The typed parts as they stand: no ratio, the previous-standard parts as stored.
-    yearEndBonus(r, staffOf(no), s, Fresh{}, m_insured);
+    yearEndBonus(r, staffOf(no), s, false, m_insured);
     r.store(*t.c4, row);
 }
 
