@@ -52,10 +52,10 @@ StaffRef YearEndWork::staffOf(const QString& no) {
     return std::nullopt;
 }
 
-int YearEndWork::addRow(const QString& no, bool withMonths, bool supervisoryTwelve) {
+int YearEndWork::addRow(const QString& no, bool withMonths, bool supervisoryTwelve, bool withPaymentMonth) {
     QList<std::pair<QString, dbf::Value>> v{{QStringLiteral("年"), txt(m_year)},
-                                            {QStringLiteral("年月"), txt(m_month)},
                                             {QStringLiteral("no"), txt(text::trim(no))}};
+    if (withPaymentMonth) v.append({QStringLiteral("年月"), txt(m_month)});
     if (withMonths) {
         v.append({QStringLiteral("月數"), num(12)});
         v.append({QStringLiteral("主月"), num(supervisoryTwelve ? 12 : 0)});
@@ -120,8 +120,9 @@ void YearEndWork::computePerson(const QString& no) {
     const dbf::RowSet a2 = dbf::RowSet::load(*t.a2);
     const YearEndSettings s = YearEndSettings::read(*t.a1);
     int row = findRow(no);
-    // The row gets the picked payment month when it is made.
-    if (row < 0) row = addRow(no, false, false);
+    // Made with year and staff number only: the payment month ("01") is given when the screen
+    // is left, whatever month is picked.
+    if (row < 0) row = addRow(no, false, false, false);
     const StaffRef staff = staffOf(no);
     YearEndRow r = YearEndRow::load(*t.c4, row);
     yearEndParts(r, staff, s, a2);
@@ -160,9 +161,8 @@ bool YearEndWork::storeOnly(const QString& no, const QString& field, const Decim
 
 void YearEndWork::sweep() {
     for (int r : t.c4->visibleRows()) {
-        // A bonus wholly on the previous standard stays.
-        const Decimal payable = t.c4->number(r, u"金額") + t.c4->number(r, u"金上") + t.c4->number(r, u"應稅");
-        if (payable.isZero()) t.c4->markDeleted(r);
+        // 金上 does not count: a bonus wholly on the previous standard with nothing taxable goes.
+        if ((t.c4->number(r, u"金額") + t.c4->number(r, u"應稅")).isZero()) t.c4->markDeleted(r);
         else if (t.c4->trimmed(r, u"年月").isEmpty()) t.c4->setText(r, u"年月", QStringLiteral("01"));
     }
     t.c4->pack();
