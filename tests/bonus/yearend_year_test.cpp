@@ -139,6 +139,29 @@ TEST_F(YearEndYear, RegisterTotalEqualsTheTransferListsYearEndTotal) {
     }
 }
 
+// A bonus wholly on the previous standard is paid by the transfer list but left out of the
+// register and the notices, which take only rows with 金額 above 0.
+TEST_F(YearEndYear, RegisterAndNoticesTakeOnlyRowsWithACurrentBonus) {
+    computeYear(false);
+    {
+        dbf::Table c4 = dbf::Table::open(root::table(QStringLiteral("dbf/c4")));
+        c4.append({{QStringLiteral("年"), QStringLiteral("114")}, {QStringLiteral("年月"), QStringLiteral("01")},
+                   {QStringLiteral("no"), QStringLiteral("00004")}, {QStringLiteral("金上"), Decimal(5000)},
+                   {QStringLiteral("應稅"), Decimal(5000)}});
+    }
+    dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+    dbf::Table a6 = dbf::Table::open(root::table(QStringLiteral("dbf/a6")));
+    dbf::Table a7 = dbf::Table::open(root::table(QStringLiteral("dbf/a7")));
+    dbf::Table a9 = dbf::Table::open(root::table(QStringLiteral("dbf/a9")));
+    dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+    dbf::Table c4 = dbf::Table::open(root::table(QStringLiteral("dbf/c4")));
+    for (YearEndOutput o : {YearEndOutput::Register, YearEndOutput::Notices}) {
+        const dbf::RowSet t = yearEndTable({&a1, &a6, &a7, &a9, &b1, &c4, nullptr}, QStringLiteral("114"), o);
+        ASSERT_EQ(t.size(), 2);
+        for (int i = 0; i < t.size(); ++i) EXPECT_NE(t.trimmed(i, u"no"), QStringLiteral("00004"));
+    }
+}
+
 // One person computed alone gets no payment month until the sweep gives "01", even with "02"
 // picked; a detail edit's new row takes the picked month. The sweep keeps only rows whose
 // 金額 + 應稅 is not 0: the previous-standard bonus 金上 does not save a row.
