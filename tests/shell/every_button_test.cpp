@@ -36,6 +36,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -287,9 +288,29 @@ protected:
     }
 
     // The tour over the installation as it stands.
-    void tour(bool preview = true) {
+    // A file the clerk picks that is not what the screen expects: a few lines of junk under
+    // the name the picker asks for; a file to save goes to the output folder.
+    QString pickedFile(const ui::pick::Script::Request& r) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(r.filter);
+        const QString ext = m.hasMatch() ? m.captured(1) : QStringLiteral("txt");
+        const QString path = m_out.filePath(QStringLiteral("picked%1.%2").arg(++m_picked).arg(ext));
+        if (r.kind == ui::pick::Script::Kind::OpenFile) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("00001,abc,12x,,\n\xff\xfe\x00junk;;\n99999,-5,1e9\n");
+        }
+        return path;
+    }
+
+    // `pickFiles`: the pickers answer (a junk file to read, a new file to write, the output
+    // folder); otherwise every picker is cancelled.
+    void tour(bool preview = true, bool pickFiles = false) {
         YesToAll answers(preview);
-        ui::pick::Script pickers; // every picker cancelled
+        ui::pick::Script pickers;
+        if (pickFiles)
+            pickers.by = [this](const ui::pick::Script::Request& r) {
+                return r.kind == ui::pick::Script::Kind::Folder ? m_out.path() : pickedFile(r);
+            };
         launcher::Recorder launches;
         HangWatch watch;
         shell::MainScreen main;
@@ -363,6 +384,7 @@ protected:
     QTemporaryDir m_config;
     QTemporaryDir m_out;
     int m_prints = 0;
+    int m_picked = 0;
     bool m_hidDeleted = false;
     QPointer<QWidget> m_current;
     QWidget* m_main = nullptr;
@@ -374,6 +396,12 @@ TEST_F(EveryButton, NewInstallation) { tour(); }
 TEST_F(EveryButton, FewStaffAndAComputedMonth) {
     makeSmallInstallation();
     tour();
+}
+
+TEST_F(EveryButton, FewStaffAndFilesThatAreNotWhatTheScreenExpects) {
+    makeSmallInstallation();
+    tour(true, true);
+    EXPECT_GT(m_picked, 0);
 }
 
 TEST_F(EveryButton, FewStaffPrintingToThePrinter) {
