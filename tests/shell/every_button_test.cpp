@@ -68,6 +68,8 @@ public:
     prompt::Answer ask(const prompt::Request& r) override {
         ++asked;
         if (verbose()) std::printf("  [%s] %s\n", qPrintable(r.title), qPrintable(r.text));
+        // A fault of a shipped report layout is the program's, never a refusal for the clerk.
+        EXPECT_FALSE(r.text.contains(QStringLiteral("報表格式檔"))) << r.text.toStdString();
         if (!m_preview && r.text.contains(QStringLiteral("預覽")) && r.buttons != prompt::Buttons::Ok)
             return r.buttons == prompt::Buttons::OkCancel ? prompt::Answer::Cancel : prompt::Answer::No;
         switch (r.buttons) {
@@ -244,7 +246,7 @@ protected:
     bool pressEach(ui::Screen* screen, QSet<QString>& pressed, HangWatch& watch) {
         for (int round = 0; round < 3; ++round) {
             QPointer<ui::Screen> alive(screen);
-            pickFirstEntries(screen);
+            if (m_pickEntries) pickFirstEntries(screen);
             if (!alive || screen->isReleased() || !screen->isVisible()) return false;
             int before = int(pressed.size());
             if (!pressRound(screen, pressed, watch)) return false;
@@ -385,6 +387,7 @@ protected:
     QTemporaryDir m_out;
     int m_prints = 0;
     int m_picked = 0;
+    bool m_pickEntries = true; // false: the buttons are pressed as the screen opens
     bool m_hidDeleted = false;
     QPointer<QWidget> m_current;
     QWidget* m_main = nullptr;
@@ -392,6 +395,11 @@ protected:
 };
 
 TEST_F(EveryButton, NewInstallation) { tour(); }
+
+TEST_F(EveryButton, NewInstallationWithNothingChosen) {
+    m_pickEntries = false;
+    tour();
+}
 
 TEST_F(EveryButton, FewStaffAndAComputedMonth) {
     makeSmallInstallation();
