@@ -36,11 +36,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -252,12 +254,31 @@ protected:
             if (!pressRound(screen, pressed, watch)) return false;
             if (int(pressed.size()) == before) break;
         }
+        // A choice that brings other buttons into view (another page, another kind of list)
+        // gives them their turn.
+        QList<QPointer<QRadioButton>> choices;
+        for (QRadioButton* r : screen->findChildren<QRadioButton*>()) choices.append(r);
+        for (const QPointer<QRadioButton>& r : choices) {
+            if (!r || !r->isEnabled() || !r->isVisibleTo(screen) || r->isChecked()) continue;
+            m_where = screen->objectName() + QStringLiteral(" choice ") + r->objectName() + QLatin1Char('|') + r->text();
+            watch.at(m_where);
+            if (verbose()) std::printf(" choose %s\n", qPrintable(m_where));
+            try {
+                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+                QCoreApplication::processEvents();
+            } catch (...) {
+                ADD_FAILURE() << m_where.toStdString() << ": exception let out";
+            }
+            if (screen->isReleased() || !screen->isVisible()) return false;
+            if (!pressRound(screen, pressed, watch)) return false;
+        }
         return true;
     }
 
     bool pressRound(ui::Screen* screen, QSet<QString>& pressed, HangWatch& watch) {
         QList<QPointer<QPushButton>> buttons;
         for (QPushButton* b : screen->findChildren<QPushButton*>()) buttons.append(b);
+        if (m_reverse) std::reverse(buttons.begin(), buttons.end());
         for (const QPointer<QPushButton>& b : buttons) {
             if (!b || b == screen->returnButton()) continue;
             const QString name = nameOf(b);
@@ -387,6 +408,7 @@ protected:
     QTemporaryDir m_out;
     int m_prints = 0;
     int m_picked = 0;
+    bool m_reverse = false; // the buttons from the last to the first
     bool m_pickEntries = true; // false: the buttons are pressed as the screen opens
     bool m_hidDeleted = false;
     QPointer<QWidget> m_current;
@@ -410,6 +432,13 @@ TEST_F(EveryButton, FewStaffAndFilesThatAreNotWhatTheScreenExpects) {
     makeSmallInstallation();
     tour(true, true);
     EXPECT_GT(m_picked, 0);
+}
+
+// From the last button to the first: what clears or deletes comes before what reads it.
+TEST_F(EveryButton, FewStaffButtonsFromTheLast) {
+    makeSmallInstallation();
+    m_reverse = true;
+    tour(false, true);
 }
 
 TEST_F(EveryButton, FewStaffPrintingToThePrinter) {
