@@ -1,4 +1,5 @@
 #include "bonus/screens/xc3_screen.h"
+#include "bonus/screens/screen_kit.h"
 #include "bonus/assessment_outputs.h"
 #include "bonus/withholding.h"
 #include "payroll/mailer.h"
@@ -34,24 +35,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("核發「考績獎金、晉級差額」計算作業");
 constexpr int kPageRows = 29;
-
-QStringList months() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    return m;
-}
-
-QStringList years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-bool confirm(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
-
-QString pagePath(int page) { return root::table(QStringLiteral("sql/名%1").arg(page + 1)); }
 
 // The detail panel's boxes that total the row again when they are left.
 const QStringList kRetotalling{"前_月", "前_月上", "後_月", "後_月上", "前_專", "前_專上", "後_專", "後_專上", "前_主",
@@ -122,8 +105,7 @@ Xc3Screen::Xc3Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     m_work->panelRow();
     rebuildPages();
     refreshPanel();
-    m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() ||
-                       QDir(root::file(QStringLiteral("html"))).exists());
+    m_mail->setVisible(mailFoldersExist());
     enableMonthButtons(false);
     m_computeListed->setEnabled(false);
     for (QRadioButton* o : m_options) o->setEnabled(false);
@@ -145,14 +127,6 @@ void Xc3Screen::openTables() {
     m_c6 = &keep(AssessmentWork::openLedger());
     // The candidate list is made afresh with the layout the pages need.
     m_candidates = &keep(dbf::Table::create(root::table(QStringLiteral("sql/考")), AssessmentWork::candidateFields()));
-}
-
-void Xc3Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc3Screen::monthKey() const {
@@ -405,13 +379,7 @@ void Xc3Screen::build() {
     when->addWidget(m_print);
     reportGrid->addLayout(when, 2, 0, 1, 4);
     pages->addWidget(reports);
-    auto* remarkRow = new QHBoxLayout;
-    remarkRow->addWidget(new QLabel(QStringLiteral("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, QStringLiteral("通知"), {}, this);
-    remark->setObjectName(QStringLiteral("通知"));
-    remark->setInputMethod(true);
-    remarkRow->addWidget(remark);
-    right->addLayout(remarkRow);
+    right->addLayout(noticeRemarkRow(*m_a1, this));
     right->addStretch();
     top->addLayout(right);
 
@@ -651,10 +619,7 @@ void Xc3Screen::writePeriod() {
 
 void Xc3Screen::print(const QString& layout, const dbf::RowSet& rows, const QString& table) {
     if (!table.isEmpty()) rows.writeTo(root::table(QStringLiteral("sql/") + table));
-    report::Job job(report::loadLayout(layout), rows);
-    job.setValues(payroll::printValues());
-    job.setRecord(QStringLiteral("a1"), *m_a1);
-    report::previewOrPrint({job}, m_preview->isChecked(), this);
+    printRows(layout, rows, *m_a1, m_preview->isChecked(), this);
 }
 
 void Xc3Screen::printSpread(const QString& layout, const AssessmentSpread& spread) {
