@@ -294,9 +294,11 @@ MediaFile writeMediaFile(const QString& year, const QString& folder, bool overTh
     save(utf8Path, QByteArray("\xEF\xBB\xBF") + unicode.toUtf8() + "\n");
 
     MediaFile result{big5Path, utf8Path, int(media.size()), {}};
+    // The folder stands before the name only when the clerk chose one.
+    const QString shownName = trim(folder).isEmpty() ? name : QDir::toNativeSeparators(big5Path);
     const QString rule(54, u'-');
     result.message = QStringList{QStringLiteral("         「所得稅媒體磁片」製作完畢"), rule,
-                                 QStringLiteral("    媒體檔案名稱：") + QDir::toNativeSeparators(big5Path) + QStringLiteral(".U8"),
+                                 QStringLiteral("    媒體檔案名稱：") + shownName + QStringLiteral(".U8"),
                                  rule, QStringLiteral("  請進入「財政部所得稅申報軟體」審核"), rule}
                          .join(u'\r') +
                      QChar(7);

@@ -310,9 +310,9 @@ QString writePremiumCsv(const SupplementaryMonth& m, bool perRow, const QString&
 
 QString writeUploadFile(const SupplementaryMonth& m, const QDate& today, const QString& folder) {
     const QString unit = unitText("統一編號");
-    if (unit.isEmpty() || unit.contains(u'/') || unit.contains(u'\\') || unit.contains(u':') || unit.contains(QStringLiteral("..")) ||
-        std::any_of(unit.begin(), unit.end(), [](QChar c) { return c.unicode() < 0x20; }))
-        throw Error(QStringLiteral("單位基本資料的「統一編號」（「%1」）不能作為檔名，無法產出補充保費申報媒體文字檔。").arg(unit));
+    // The business number names the file and stands in every record: eight ASCII digits.
+    if (unit.size() != 8 || !std::all_of(unit.begin(), unit.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        throw Error(QStringLiteral("單位基本資料的「統一編號」須為 8 位數字（目前為「%1」），無法產出補充保費申報媒體文字檔。").arg(unit));
     const QString now = rocDate7(today), date = paymentDate(m.year, m.month);
     const QString path = QDir(folderOr(folder)).filePath(QStringLiteral("DPR") + unit + now + QStringLiteral("001.txt"));
     const StaffInfo staff;
@@ -437,7 +437,7 @@ RowSet breakdownRows(const SupplementaryMonth& m) {
     for (int r = 0; r < rows.size(); ++r)
         if (rows.trimmed(r, u"姓名").isEmpty() && !rows.trimmed(r, u"no").isEmpty()) {
             for (int s = 0; s < staff.b1.size(); ++s)
-                if (staff.b1.text(s, u"no") == rows.text(r, u"no")) {
+                if (staff.b1.trimmed(s, u"no") == rows.trimmed(r, u"no")) {
                     rows.set(r, u"姓名", staff.b1.value(s, u"姓名"));
                     break;
                 }

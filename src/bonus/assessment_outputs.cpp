@@ -154,7 +154,8 @@ dbf::RowSet assessmentMutualAid(const AssessmentSources& s, const QString& month
     const Decimal rate = s.a1->number(0, u"助_比");
     QList<std::pair<Decimal, Decimal>> pairs;
     for (int i = 0; i < a2.size(); ++i) {
-        if (a2.trimmed(i, u"互助").isEmpty() && a2.number(i, u"互助").isZero()) continue;
+        // A numeric amount of 0 is empty: posts and allowance rows carry no aid amount.
+        if (a2.number(i, u"互助").isZero()) continue;
         const Decimal aid = a2.number(i, u"互助");
         const std::pair<Decimal, Decimal> p{aid, (aid * rate).roundHalfAway(0)};
         if (!pairs.contains(p)) pairs << p;

@@ -1,4 +1,5 @@
 #include "payroll/amount_import.h"
+#include "payroll/records.h"
 #include "platform/core/big5.h"
 #include "platform/core/root.h"
 #include "platform/core/textfile.h"
@@ -110,8 +111,7 @@ QString importUnreadMessage(const AmountImportResult& r) {
 
 QList<StaffMatchKey> staffMatchKeys(const dbf::Table& b1) {
     QList<StaffMatchKey> keys;
-    for (int r : b1.visibleRows()) {
-        if (b1.isDeleted(r)) continue;
+    for (int r : liveRows(b1)) {
         keys.append({b1.trimmed(r, u"no"), b1.trimmed(r, u"姓名"), b1.trimmed(r, u"身分證")});
     }
     return keys;

@@ -1,4 +1,5 @@
 #include "payroll/deductions.h"
+#include "payroll/records.h"
 #include "payroll/nonfixed_items.h"
 #include "platform/core/big5.h"
 #include <QHash>
@@ -20,30 +21,27 @@ constexpr int kClass = static_cast<int>(ItemClass::Deduction);
 
 bool isDeduction(const dbf::Table& t, int row) { return t.number(row, kClassField) == Decimal(kClass); }
 
-// The staff record joined to the item's rows, with the unit order (and the title order when
-// asked) carried as 單位序 and 職稱序; rows whose person, unit or title has no row are left out.
-dbf::RowSet joinedRows(const Sources& s, const std::function<bool(const dbf::Table&, int)>& keep, bool withTitle) {
-    dbf::RowSet rows(s.b3.fields());
-    for (int r : s.b3.visibleRows()) {
-        if (!isDeduction(s.b3, r) || s.b3.number(r, kAmount).isZero()) continue;
-        if (!keep(s.b3, r)) continue;
+// The item's rows joined to the staff record, the unit and (when asked) the title by the one
+// join of the non-fixed prints, with the staff columns and the unit order (and the title
+// order) carried as 單位序 and 職稱序.
+dbf::RowSet joinedSet(const Sources& s, const std::function<bool(const dbf::Table&, int)>& keep, bool withTitle) {
+    const auto deductionKept = [&](const dbf::Table& t, int r) { return isDeduction(t, r) && keep(t, r); };
+    const QStringList staffColumns = {QStringLiteral("姓名"), QStringLiteral("身分證"), QStringLiteral("單位"),
+                                      QStringLiteral("職稱")};
+    QList<dbf::FieldDef> defs = s.b3.fields();
+    for (const QString& c : staffColumns) defs.append(s.b1.field(s.b1.fieldIndex(c)));
+    defs.append(dbf::FieldDef::text(QStringLiteral("單位序"), 3));
+    if (withTitle) defs.append(dbf::FieldDef::text(QStringLiteral("職稱序"), 3));
+    dbf::RowSet rows(defs);
+    for (const JoinedRow& j : payroll::joinedRows(s.b3, s.b1, s.a7, withTitle ? &s.a6 : nullptr, deductionKept)) {
         QList<dbf::Value> v;
-        for (int f = 0; f < s.b3.fieldCount(); ++f) v.append(s.b3.value(r, f));
+        for (int f = 0; f < s.b3.fieldCount(); ++f) v.append(s.b3.value(j.b3, f));
+        for (const QString& c : staffColumns) v.append(s.b1.value(j.b1, c));
+        v.append(s.a7.value(j.a7, u"inx"));
+        if (withTitle) v.append(s.a6.value(j.a6, u"inx"));
         rows.append(v);
     }
-    dbf::RowSet staff = dbf::RowSet::load(s.b1).selected({kNo, QStringLiteral("姓名"), QStringLiteral("身分證"),
-                                                          QStringLiteral("單位"), QStringLiteral("職稱")});
-    dbf::RowSet units = dbf::RowSet::load(s.a7);
-    dbf::RowSet unitOrder({dbf::FieldDef::text(QStringLiteral("單位"), 40), dbf::FieldDef::text(QStringLiteral("單位序"), 3)});
-    for (int i = 0; i < units.size(); ++i) unitOrder.append({units.value(i, u"單位"), units.value(i, u"inx")});
-    dbf::RowSet joined = rows.joined(staff, kNo, kNo).joined(unitOrder, u"單位", u"單位");
-    if (withTitle) {
-        dbf::RowSet titles = dbf::RowSet::load(s.a6);
-        dbf::RowSet titleOrder({dbf::FieldDef::text(QStringLiteral("職稱"), 40), dbf::FieldDef::text(QStringLiteral("職稱序"), 3)});
-        for (int i = 0; i < titles.size(); ++i) titleOrder.append({titles.value(i, u"職稱"), titles.value(i, u"inx")});
-        joined = joined.joined(titleOrder, u"職稱", u"職稱");
-    }
-    return joined;
+    return rows;
 }
 
 std::function<bool(const dbf::Table&, int)> ofItem(const QString& item) {
@@ -88,7 +86,7 @@ qint64 Ledger::setAmount(const QString& no, qint64 amount) {
 
 void Ledger::loadAmounts(QList<Person>& persons) const {
     QHash<QString, qint64> amounts;
-    for (int r : m_b3.visibleRows())
+    for (int r : liveRows(m_b3))
         if (m_b3.trimmed(r, kKey) == m_key && m_b3.trimmed(r, kItem) == m_item && isDeduction(m_b3, r))
             amounts.insert(m_b3.trimmed(r, kNo), m_b3.integer(r, kAmount));
     for (Person& p : persons) p.amount = amounts.value(text::trim(p.no), 0);
@@ -107,12 +105,12 @@ void Ledger::removeRows(const QList<Person>& persons) {
 
 QList<Person> Ledger::existing(const dbf::Table& b1) const {
     QHash<QString, QString> names;
-    for (int r : b1.visibleRows()) {
+    for (int r : liveRows(b1)) {
         const QString no = b1.trimmed(r, kNo);
         if (!names.contains(no)) names.insert(no, b1.trimmed(r, u"姓名"));
     }
     QList<Person> out;
-    for (int r : m_b3.visibleRows()) {
+    for (int r : liveRows(m_b3)) {
         if (m_b3.trimmed(r, kKey) != m_key || m_b3.trimmed(r, kItem) != m_item || !isDeduction(m_b3, r)) continue;
         const qint64 amount = m_b3.integer(r, kAmount);
         const QString no = m_b3.trimmed(r, kNo);
@@ -227,20 +225,20 @@ bool Work::copyTo(const QString& targetKey) {
 }
 
 void sweep(dbf::Table& b3) {
-    for (int r : b3.visibleRows())
+    for (int r : liveRows(b3))
         if (b3.number(r, kAmount).isZero()) b3.markDeleted(r);
     b3.pack();
 }
 
 dbf::RowSet registerRows(const Sources& s, const QString& key, const QString& item) {
-    return joinedRows(s, ofItemAndKey(item, key), true)
+    return joinedSet(s, ofItemAndKey(item, key), true)
         .ordered(kUnitTitleName)
         .selected({QStringLiteral("姓名"), QStringLiteral("單位"), QStringLiteral("職稱"), kAmount, QStringLiteral("應稅"),
                    QStringLiteral("稅"), kItem, kClassField, QStringLiteral("補保"), QStringLiteral("身分證")});
 }
 
 dbf::RowSet certificateRows(const Sources& s, const QString& item) {
-    dbf::RowSet rows = joinedRows(s, ofItem(item), false);
+    dbf::RowSet rows = joinedSet(s, ofItem(item), false);
     // One row per person: the sum of the amounts, the taxable part and tax of the last row.
     dbf::RowSet summed = rows.grouped({kNo}, {kAmount});
     QHash<QString, int> last;
@@ -257,7 +255,7 @@ dbf::RowSet certificateRows(const Sources& s, const QString& item) {
 }
 
 dbf::RowSet fixedExportRows(const Sources& s, const dbf::Table& a1, const QString& key, const QString& item) {
-    dbf::RowSet rows = joinedRows(s, ofItemAndKey(item, key), true).ordered(kUnitTitleName);
+    dbf::RowSet rows = joinedSet(s, ofItemAndKey(item, key), true).ordered(kUnitTitleName);
     const bool haveUnit = a1.rowCount() > 0;
     rows.addField(dbf::FieldDef::text(QStringLiteral("單位名稱"), 40),
                   dbf::Value(haveUnit ? a1.text(0, u"校名") : QString()));
@@ -270,7 +268,7 @@ dbf::RowSet fixedExportRows(const Sources& s, const dbf::Table& a1, const QStrin
 
 dbf::RowSet chosenExportRows(const Sources& s, Mode mode, const QString& key, const QString& item) {
     auto keep = mode == Mode::PerMonth ? ofItemAndKey(item, key) : ofItem(item);
-    return joinedRows(s, keep, false)
+    return joinedSet(s, keep, false)
         .ordered(kUnitName)
         .selected({QStringLiteral("姓名"), QStringLiteral("單位"), kAmount, kItem, QStringLiteral("身分證")});
 }
@@ -283,7 +281,7 @@ AmountImportResult importFile(const QString& path, bool matchById, dbf::Table& b
             deleteItemRows(b3, ledger.key(), ledger.item(), ItemClass::Deduction);
         } else {
             // A standing deduction replaces the item's rows under every key.
-            for (int r : b3.visibleRows())
+            for (int r : liveRows(b3))
                 if (isDeduction(b3, r) && b3.trimmed(r, kItem) == ledger.item()) b3.markDeleted(r);
         }
         b3.pack();

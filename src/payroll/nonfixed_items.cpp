@@ -1,4 +1,6 @@
 #include "payroll/nonfixed_items.h"
+#include "payroll/records.h"
+#include <QHash>
 #include "data/schema.h"
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
@@ -29,13 +31,7 @@ void sortNames(QStringList& names) {
 
 int classValue(ItemClass c) { return int(c); }
 
-// The rows that count: a row marked deleted waits only for the pack that follows it.
-QList<int> liveRows(const Table& t) {
-    QList<int> rows;
-    for (int r : t.visibleRows())
-        if (!t.isDeleted(r)) rows.append(r);
-    return rows;
-}
+
 
 QString xx1Path() { return root::table(QStringLiteral("sql/xx1")); }
 
@@ -322,9 +318,12 @@ void setCatalogueTaxable(Table& a3, QStringView name, ItemClass cls, bool taxabl
 
 RemoveResult removeCatalogueName(Table& a3, const Table& b3, QStringView name, ItemClass cls) {
     if (itemNameInUse(b3, name)) return RemoveResult::InUse;
+    // One pass over the rows: a row marked deleted may stay visible until the pack.
+    const QString n = text::trim(name);
     bool found = false;
-    while (auto r = findCatalogueRow(a3, name, cls)) {
-        a3.markDeleted(*r);
+    for (int r : liveRows(a3)) {
+        if (a3.integer(r, u"發扣") != classValue(cls) || a3.trimmed(r, u"非固") != n) continue;
+        a3.markDeleted(r);
         found = true;
     }
     if (!found) return RemoveResult::Missing;
@@ -342,6 +341,28 @@ int sweepEmptyCatalogueNames(Table& a3) {
     }
     a3.pack();
     return count;
+}
+
+QList<JoinedRow> joinedRows(const Table& b3, const Table& b1, const Table& a7, const Table* a6,
+                            const std::function<bool(const Table&, int)>& keep) {
+    // The staff, units and titles by their trimmed key, in stored order.
+    QHash<QString, QList<int>> staff, units, titles;
+    for (int r : liveRows(b1)) staff[b1.trimmed(r, u"no")].append(r);
+    for (int r : liveRows(a7)) units[a7.trimmed(r, u"單位")].append(r);
+    if (a6)
+        for (int r : liveRows(*a6)) titles[a6->trimmed(r, u"職稱")].append(r);
+    const QList<int> noTitle{-1};
+    QList<JoinedRow> out;
+    for (int r : liveRows(b3)) {
+        if (b3.number(r, u"金額").isZero() || !keep(b3, r)) continue;
+        for (int s : staff.value(b3.trimmed(r, u"no"))) {
+            for (int u : units.value(b1.trimmed(s, u"單位"))) {
+                const QList<int> t = a6 ? titles.value(b1.trimmed(s, u"職稱")) : noTitle;
+                for (int title : t) out.append({r, s, u, title});
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace lorq::payroll

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/decimal.h"
 #include <QList>
+#include <functional>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -139,6 +140,21 @@ bool itemNameInUse(const dbf::Table& b3, QStringView name);
 // Deletes and packs away every row whose amount is 0 or whose staff number or item name is
 // empty. Returns the count removed. Needs b3 exclusively.
 int sweepEmptyRows(dbf::Table& b3);
+
+// ---- Rows joined for prints and exports ----------------------------------------------------
+
+// One non-fixed row with its staff record, its unit and (when joined) its title: row numbers
+// of b3, b1, a7 and a6 (-1 when the title is not joined).
+struct JoinedRow {
+    int b3 = -1, b1 = -1, a7 = -1, a6 = -1;
+};
+// The join that every print and export of the non-fixed items reads: each row that `keep`
+// selects and whose amount is not 0, with every staff record of its staff number, the unit
+// row whose trimmed name equals the staff record's unit and, when `a6` is given, the title row
+// likewise. A row whose staff record, unit or title is missing is left out; namesakes and
+// repeated code rows each give a row. In the stored order of b3.
+QList<JoinedRow> joinedRows(const dbf::Table& b3, const dbf::Table& b1, const dbf::Table& a7, const dbf::Table* a6,
+                            const std::function<bool(const dbf::Table& b3, int row)>& keep);
 
 // ---- Catalogue (a3) ----------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "payroll/nonfixed_outputs.h"
+#include "payroll/records.h"
 #include "data/schema.h"
 #include "payroll/print_conventions.h"
 #include "platform/core/big5.h"
@@ -19,38 +20,11 @@ FieldDef renamed(FieldDef def, const QString& name) {
     return def;
 }
 
-// One joined row: the item row, its staff record, its unit row and (when joined) its title row.
-struct Joined {
-    int b3, b1, a7, a6;
-};
-
-QList<Joined> joinRows(const Table& b3, const Table& b1, const Table& a7, const Table* a6, const ItemRowsQuery& q) {
-    auto live = [](const Table& t) {
-        QList<int> rows;
-        for (int r : t.visibleRows())
-            if (!t.isDeleted(r)) rows.append(r);
-        return rows;
-    };
+QList<JoinedRow> joinRows(const Table& b3, const Table& b1, const Table& a7, const Table* a6, const ItemRowsQuery& q) {
     const QString month = text::trim(q.monthKey), item = text::trim(q.item);
-    const QList<int> staff = live(b1), units = live(a7), titles = a6 ? live(*a6) : QList<int>{-1};
-    QList<Joined> out;
-    for (int r : live(b3)) {
-        if (b3.trimmed(r, u"年月") != month || b3.trimmed(r, u"項") != item || b3.integer(r, u"發扣") != int(q.itemClass) ||
-            b3.number(r, u"金額").isZero())
-            continue;
-        const QString no = b3.trimmed(r, u"no");
-        for (int s : staff) {
-            if (b1.trimmed(s, u"no") != no) continue;
-            for (int u : units) {
-                if (a7.trimmed(u, u"單位") != b1.trimmed(s, u"單位")) continue;
-                for (int t : titles) {
-                    if (a6 && a6->trimmed(t, u"職稱") != b1.trimmed(s, u"職稱")) continue;
-                    out.append({r, s, u, t});
-                }
-            }
-        }
-    }
-    return out;
+    return joinedRows(b3, b1, a7, a6, [&](const Table& t, int r) {
+        return t.trimmed(r, u"年月") == month && t.trimmed(r, u"項") == item && t.integer(r, u"發扣") == int(q.itemClass);
+    });
 }
 
 QString maskedId(const QString& id) { return id.isEmpty() ? id : id.left(5) + QStringLiteral("*****"); }
@@ -64,7 +38,7 @@ RowSet registerRows(const Table& b3, const Table& b1, const Table& a7, const Tab
                 fieldOf(u"b3", u"金額"), fieldOf(u"b3", u"應稅"), fieldOf(u"b3", u"稅"), fieldOf(u"b3", u"補保"),
                 fieldOf(u"b3", u"項"), fieldOf(u"b3", u"發扣"), fieldOf(u"a7", u"inx"),
                 renamed(fieldOf(u"a6", u"inx"), QStringLiteral("職"))});
-    for (const Joined& j : joinRows(b3, b1, a7, &a6, query)) {
+    for (const JoinedRow& j : joinRows(b3, b1, a7, &a6, query)) {
         const QString id = b1.trimmed(j.b1, u"身分證");
         out.append({Value(b3.trimmed(j.b3, u"no")), Value(b1.trimmed(j.b1, u"姓名")), Value(b1.trimmed(j.b1, u"單位")),
                     Value(b1.trimmed(j.b1, u"職稱")), Value(b1.trimmed(j.b1, u"月支")), Value(fullIds ? id : maskedId(id)),
@@ -90,7 +64,7 @@ RowSet unitJoined(const Table& b3, const Table& b1, const Table& a7, const ItemR
     }
     defs.append(fieldOf(u"a7", u"inx"));
     RowSet out(defs);
-    for (const Joined& j : joinRows(b3, b1, a7, nullptr, query)) {
+    for (const JoinedRow& j : joinRows(b3, b1, a7, nullptr, query)) {
         QList<Value> row;
         for (const QString& c : columns) {
             if (c == u"姓名" || c == u"單位" || c == u"職稱" || c == u"身分證") row.append(Value(b1.trimmed(j.b1, c)));
@@ -120,7 +94,7 @@ RowSet itemExportRows(const Table& b3, const Table& b1, const Table& a7, const I
 
 RowSet mailRows(const Table& b3, const Table& b1, const Table& a7, const Table& a1, const ItemRowsQuery& query,
                 const QString& remark) {
-    const QList<int> unit = a1.visibleRows();
+    const QList<int> unit = liveRows(a1);
     const QString school = unit.isEmpty() ? QString() : a1.trimmed(unit.first(), u"校名");
     const QString period = unit.isEmpty() ? QString() : a1.trimmed(unit.first(), u"年月");
     RowSet out({fieldOf(u"b1", u"no"), fieldOf(u"b1", u"姓名"), fieldOf(u"b1", u"單位"), fieldOf(u"b1", u"職稱"),
@@ -128,7 +102,7 @@ RowSet mailRows(const Table& b3, const Table& b1, const Table& a7, const Table& 
                 fieldOf(u"b3", u"項"), fieldOf(u"a1", u"校名"), fieldOf(u"a1", u"年月"),
                 renamed(fieldOf(u"b3", u"金額"), QStringLiteral("實")), FieldDef::text(QStringLiteral("備"), 60),
                 fieldOf(u"a7", u"inx")});
-    for (const Joined& j : joinRows(b3, b1, a7, nullptr, query)) {
+    for (const JoinedRow& j : joinRows(b3, b1, a7, nullptr, query)) {
         const QString mail = b1.trimmed(j.b1, u"mail");
         if (mail.isEmpty()) continue;
         const Decimal amount = b3.number(j.b3, u"金額"), tax = b3.number(j.b3, u"稅");
@@ -148,11 +122,11 @@ RowSet monthExportRows(const Table& b3, const Table& b1, const QString& monthKey
     defs << fieldOf(u"b1", u"姓名") << fieldOf(u"b1", u"保險");
     RowSet out(defs);
     const QString month = text::trim(monthKey);
-    for (int r : b3.visibleRows()) {
-        if (b3.isDeleted(r) || b3.trimmed(r, u"年月") != month) continue;
+    for (int r : liveRows(b3)) {
+        if (b3.trimmed(r, u"年月") != month) continue;
         const QString no = b3.trimmed(r, u"no");
-        for (int s : b1.visibleRows()) {
-            if (b1.isDeleted(s) || b1.trimmed(s, u"no") != no) continue;
+        for (int s : liveRows(b1)) {
+            if (b1.trimmed(s, u"no") != no) continue;
             QList<Value> row;
             for (int f = 0; f < b3.fieldCount(); ++f) row.append(b3.value(r, f));
             row << Value(b1.trimmed(s, u"姓名")) << Value(b1.trimmed(s, u"保險"));

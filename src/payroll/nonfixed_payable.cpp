@@ -1,4 +1,5 @@
 #include "payroll/nonfixed_payable.h"
+#include "payroll/records.h"
 #include "platform/core/big5.h"
 #include "platform/dbf/table.h"
 #include <algorithm>
@@ -26,8 +27,7 @@ PayableWork::PayableWork(const Table& a1, Table& a3, const Table& a8, const Tabl
       m_matchKeys(staffMatchKeys(b1)) {
     m_item.itemClass = itemClass;
     emptyInsuredHere();
-    for (int r : b1.visibleRows()) {
-        if (b1.isDeleted(r)) continue;
+    for (int r : liveRows(b1)) {
         const QString no = b1.trimmed(r, u"no");
         if (m_staff.contains(no)) continue;
         m_staff.insert(no, {b1.trimmed(r, u"姓名"), b1.number(r, u"免二"), b1.number(r, u"免稅比")});
@@ -115,8 +115,7 @@ void PayableWork::reload() {
         at.insert(text::trim(p.no), i);
     }
     if (!hasItem()) return;
-    for (int r : m_b3.visibleRows()) {
-        if (m_b3.isDeleted(r)) continue;
+    for (int r : liveRows(m_b3)) {
         if (m_b3.trimmed(r, u"年月") != m_key || m_b3.trimmed(r, u"項") != m_item.name ||
             m_b3.integer(r, u"發扣") != int(m_class))
             continue;
@@ -230,8 +229,7 @@ void PayableWork::deleteListed() {
 void PayableWork::checkExisting() {
     m_persons.clear();
     m_listItem = m_item.name;
-    for (int r : m_b3.visibleRows()) {
-        if (m_b3.isDeleted(r)) continue;
+    for (int r : liveRows(m_b3)) {
         if (m_b3.trimmed(r, u"年月") != m_key || m_b3.trimmed(r, u"項") != m_item.name ||
             m_b3.integer(r, u"發扣") != int(m_class) || m_b3.number(r, u"金額").isZero())
             continue;

@@ -155,12 +155,7 @@ QList<StaffRecord> StaffRecord::loadAll(const dbf::Table& b1) {
     const auto& b = staffBindings();
     const QList<int> cols = resolve(b, b1.fields(), b1.name());
     QList<StaffRecord> all;
-    const int n = b1.rowCount();
-    all.reserve(n);
-    for (int row = 0; row < n; ++row) {
-        if (b1.isDeleted(row)) continue;
-        all.append(read(b, cols, [&](int c) { return b1.value(row, c); }));
-    }
+    for (int row : liveRows(b1)) all.append(read(b, cols, [&](int c) { return b1.value(row, c); }));
     return all;
 }
 
@@ -182,6 +177,13 @@ InsuredOverrides InsuredOverrides::fromTable(const dbf::Table& b2) {
 const InsuredOverride* InsuredOverrides::find(QStringView no) const {
     auto it = m_rows.constFind(no.trimmed().toString());
     return it == m_rows.constEnd() ? nullptr : &it.value();
+}
+
+QList<int> liveRows(const dbf::Table& table) {
+    QList<int> rows;
+    for (int r : table.visibleRows())
+        if (!table.isDeleted(r)) rows.append(r);
+    return rows;
 }
 
 } // namespace lorq::payroll

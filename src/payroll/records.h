@@ -44,6 +44,11 @@ struct UnitRates {
     static UnitRates fromTable(const dbf::Table& a1);
 };
 
+// The rows the monthly payroll's engines work on: those the run-wide switch shows, less the
+// rows marked deleted, which only wait for the pack that follows their deletion. Every row
+// loop of the engines goes through here, so that a deleted row is never found again.
+QList<int> liveRows(const dbf::Table& table);
+
 // The staff record b1 of one person.
 struct StaffRecord {
     QString no, 姓名, 支薪;
@@ -64,7 +69,7 @@ struct StaffRecord {
     // One row of an open b1 (or of rows loaded from it). lorq::Error when a field is missing.
     static StaffRecord fromTable(const dbf::Table& b1, int row);
     static StaffRecord fromRows(const dbf::RowSet& b1, int row);
-    // Every row of an open b1 that is not marked deleted, in stored order.
+    // Every live row of an open b1 (liveRows), in stored order.
     static QList<StaffRecord> loadAll(const dbf::Table& b1);
 };
 

@@ -1,4 +1,5 @@
 #include "payroll/recovery.h"
+#include "payroll/records.h"
 #include "payroll/fixed_pay_table.h"
 #include "payroll/print_conventions.h"
 #include "platform/dbf/table.h"
@@ -20,7 +21,7 @@ const QStringList kPreviousFields = {QStringLiteral("備用1"), QStringLiteral("
 QString paidField(const QString& field) { return kPaid + field; }
 
 bool previousApart(const dbf::Table& a1) {
-    const QList<int> rows = a1.visibleRows();
+    const QList<int> rows = liveRows(a1);
     return !rows.isEmpty() && a1.number(rows.first(), u"上") == Decimal(1);
 }
 
@@ -44,7 +45,7 @@ QString previousFieldOf(const QString& item) {
 // The first visible staff record of a number (trimmed), -1 when none.
 int staffRow(const dbf::Table& b1, QStringView no) {
     const QString wanted = no.trimmed().toString();
-    for (int r : b1.visibleRows())
+    for (int r : liveRows(b1))
         if (b1.trimmed(r, kNo) == wanted) return r;
     return -1;
 }
@@ -136,7 +137,7 @@ DaysEntry reclaimDays(const Decimal& days, const std::optional<PayMonth>& month)
 }
 
 bool employerShown(const dbf::Table& a1) {
-    const QList<int> rows = a1.visibleRows();
+    const QList<int> rows = liveRows(a1);
     return !rows.isEmpty() && a1.number(rows.first(), u"政") == Decimal(1);
 }
 
@@ -146,7 +147,7 @@ RecoveryWork::RecoveryWork(const dbf::Table& a1, const dbf::Table& b1, dbf::Tabl
 int RecoveryWork::find(QStringView monthKey, QStringView no) const {
     const QString key = monthKey.trimmed().toString();
     const QString person = no.trimmed().toString();
-    for (int r : m_b5.visibleRows())
+    for (int r : liveRows(m_b5))
         if (m_b5.trimmed(r, kKey) == key && m_b5.trimmed(r, kNo) == person) return r;
     return -1;
 }

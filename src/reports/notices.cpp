@@ -35,7 +35,7 @@ QString unitValue(const dbf::Table& a1, QStringView field) {
 
 RowSet noticeTable(const QList<PaySheetRow>& rows) {
     QList<FieldDef> f{of("b1", "no"),    of("b1", "姓名"), of("b1", "單位"),     of("b1", "職稱"),
-                      FieldDef::text(QStringLiteral("薪額"), 23), of("b4", "所得"), of("b4", "稅"),
+                      FieldDef::text(QStringLiteral("薪額"), payLevelWidth()), of("b4", "所得"), of("b4", "稅"),
                       of("b1", "支薪"),  FieldDef::text(QStringLiteral("INX"), 3), of("b4", "月支薪額", "發"),
                       of("b4", "註"),    of("b1", "職等"), of("b1", "保險"),     of("b1", "健保口"),
                       of("b1", "扶養"),  of("b1", "抵扣"), of("b1", "免稅比"),   of("b1", "日"),

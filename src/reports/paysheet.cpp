@@ -2,6 +2,7 @@
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
 #include "platform/core/root.h"
+#include "data/schema.h"
 #include "platform/dbf/table.h"
 #include <QHash>
 #include <algorithm>
@@ -400,6 +401,11 @@ PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& s
           a9 = open("dbf/a9"), a1 = open("dbf/a1");
     SheetSources sources{b4, b3, b1, a6, a7, a9, a1, loadLayout()};
     return buildPaySheet(caller, month, staff, sources);
+}
+
+int payLevelWidth() {
+    const data::TableSchema& b1 = data::schema(u"b1");
+    return b1.field(u"月支").width + 3 + b1.field(u"專業").width;
 }
 
 // ---- Register order ------------------------------------------------------------------------

@@ -107,6 +107,9 @@ PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& s
 // The same over the tables of the installation root (dbf/..., and d1 of the root).
 PaySheet buildPaySheet(Caller caller, const QString& month, const StaffFilter& staff = StaffFilter());
 
+// The width of the pay-level text 薪額 in every sheet table: b1.月支, three blanks, b1.專業.
+int payLevelWidth();
+
 // ---- Register order a1.序 ------------------------------------------------------------------
 //
 // Pay class code, unit order, then: 1 姓名; 2 薪額 descending, 姓名; 3 title order 職, 薪額

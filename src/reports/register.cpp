@@ -47,8 +47,7 @@ QList<FieldDef> registerFields() {
                       from("b4", "勞退舊"),
                       from("b4", "註"),
                       from("b1", "私退撫自付", "退撫增提"),
-                      FieldDef::text(QStringLiteral("薪額"), data::schema(u"b1").field(u"月支").width + 3 +
-                                                                   data::schema(u"b1").field(u"專業").width),
+                      FieldDef::text(QStringLiteral("薪額"), payLevelWidth()),
                       from("b4", "所得"),
                       from("b4", "稅"),
                       FieldDef::text(QStringLiteral("支"), kGroupKeyWidth),

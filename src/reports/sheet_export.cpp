@@ -33,7 +33,7 @@ RowSet exportTable(const PaySheet& sheet, const QString& period, const QString& 
                       of("b1", "郵號"), FieldDef::text(QStringLiteral("地址"), 120),
                       caption("a2"), of("b1", "單位"),
                       caption("a3"), of("b1", "職稱"),
-                      caption("a4"), FieldDef::text(QStringLiteral("薪額"), 23),
+                      caption("a4"), FieldDef::text(QStringLiteral("薪額"), payLevelWidth()),
                       caption("a41"), of("b1", "職等"),
                       caption("a42"), of("b1", "帳號"),
                       caption("a5"), of("b1", "保險"),

@@ -172,3 +172,27 @@ TEST_F(EducationScreen, NoticesByMailCarryTheCountsWithTheirDecimals) {
     EXPECT_TRUE(body.contains(u8("<td>大學 公立</td><td>1.50</td><td>1000</td>"))) << body.toStdString();
     EXPECT_TRUE(body.contains(u8("實發：1425 元")));
 }
+
+TEST_F(EducationScreen, SixtyPersonsFillThePagesBy26AlsoAfterACountEdit) {
+    prompt::Script answers;
+    QList<Row> staff;
+    for (int i = 1; i <= 60; ++i)
+        staff << Row{{u8("no"), dbf::Value(QStringLiteral("%1").arg(i, 5, 10, QChar(u'0')))},
+                     {u8("姓名"), dbf::Value(u8("張") + QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')))},
+                     {u8("支薪"), v("1")}, {u8("單位"), v("總務處")}, {u8("職稱"), v("幹事")}};
+    screen.reset();
+    writeTable("b1", staff);
+    screen = std::make_unique<allowances::Xc6Screen>();
+    d.screen = screen.get();
+    ASSERT_TRUE(activate(screen.get()));
+    d.pick("年", "114");
+    d.pick("月", "09");
+    d.option("姓氏");
+    d.entry("張");
+    EXPECT_EQ((QList<int>{d.rows(0), d.rows(1), d.rows(2)}), (QList<int>{26, 26, 8}));
+    d.clickCell(2, 7, 1);
+    EXPECT_EQ(d.find<QLabel>(u8("姓名"))->text(), u8("張60"));
+    typeCount("a1", "1");
+    EXPECT_EQ((QList<int>{d.rows(0), d.rows(1), d.rows(2)}), (QList<int>{26, 26, 8}));
+    EXPECT_EQ(d.cell(2, 7, 2), QStringLiteral("1,000"));
+}

@@ -97,6 +97,35 @@ TEST_F(Statements, MediaFileMatchesTheGoldenRecords) {
     EXPECT_EQ(data.size(), 5);
 }
 
+TEST_F(Statements, WithoutAFolderTheFilesGoToTheRootAndTheMessageShowsTheNameAlone) {
+    const MediaFile m = writeMediaFile(QStringLiteral("113"), QString(), false, QDate(2025, 1, 9));
+    EXPECT_EQ(QFileInfo(m.big5Path).absoluteFilePath(), QDir(root::path()).absoluteFilePath(QStringLiteral("12345678.113")));
+    EXPECT_TRUE(QFileInfo::exists(m.utf8Path));
+    EXPECT_TRUE(m.message.contains(QStringLiteral("\r    媒體檔案名稱：12345678.113.U8\r"))) << m.message.toStdString();
+}
+
+// Fields read by byte position, as the tax authority's program reads them.
+TEST_F(Statements, BusinessCodeAndContributionFieldsByFormat) {
+    put("d2", {{"年", t("113")}, {"no", t("00002")}, {"格式", t("90")}, {"得", n(3000)}, {"稅", n(0)}});
+    // A half-dollar of pension difference rounds away from zero: 0 + 2.5 gives 3.
+    put("c6", {{"年月", t("11307")}, {"no", t("00002")}, {"前_撫自", n(0)}, {"後_撫自", n(2)}, {"月_退", d("1.25")}});
+    const MediaFile m = writeMediaFile(QStringLiteral("113"), dir.path(), false, QDate(2025, 12, 31));
+    QHash<QByteArray, QByteArray> got; // ID and format -> fields 11 and 20 and the date
+    for (const QByteArray& rec : test::readFile(m.big5Path).split('\n'))
+        if (!rec.isEmpty()) got.insert(rec.mid(27, 10) + rec.mid(24, 2), rec.mid(73, 4) + '|' + rec.mid(259, 10) + '|' + rec.mid(317, 4));
+    const struct {
+        const char* key;
+        const char* fields;
+    } cases[] = {
+        {"B22345678950", "91  |0000000003|1231"}, // the stored code; the parts that exist
+        {"B22345678990", "D   |          |1231"}, // format 90 always D; no contribution outside 50
+        {"B2234567899B", "98  |          |1231"}, // format 9B always 98
+        {"A1234567899A", "    |          |1231"}, // an empty code stays empty
+        {"D22345678950", "    |          |1231"}, // a back-pay part without a fixed-pay part
+    };
+    for (const auto& c : cases) EXPECT_EQ(got.value(c.key), QByteArray(c.fields)) << c.key;
+}
+
 TEST_F(Statements, OverAThousandLeavesOutSmallStatementsAndNumbersAfresh) {
     const MediaFile m = writeMediaFile(QStringLiteral("113"), dir.path(), true, QDate(2025, 1, 9));
     const QList<QByteArray> recs = test::readFile(m.big5Path).split('\n');

@@ -116,11 +116,39 @@ TEST_F(Supplementary, UploadRefusesANegativeAmountNamingThePerson) {
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Supplementary, UploadRefusesABusinessNumberThatIsNotEightDigits) {
+    const SupplementaryMonth m = computeSupplementary(QStringLiteral("113"), QStringLiteral("02"), false);
+    for (const char* number : {"1234567X", "1234567", "", "12/45678", "１２３４５６７８"}) {
+        SCOPED_TRACE(number);
+        unit({{"統一編號", t(number)}});
+        try {
+            writeUploadFile(m, QDate(2025, 3, 1), dir.path());
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("統一編號"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
+}
+
 TEST(SupplementaryDates, PaymentDateIsTheLastDayOfTheMonth) {
     EXPECT_EQ(paymentDate(QStringLiteral("113"), QStringLiteral("02")), QStringLiteral("1130229"));
     EXPECT_EQ(paymentDate(QStringLiteral("114"), QStringLiteral("02")), QStringLiteral("1140228"));
     EXPECT_EQ(paymentDate(QStringLiteral("113"), QStringLiteral("12")), QStringLiteral("1131231"));
     EXPECT_EQ(rocDate7(QDate(2025, 3, 1)), QStringLiteral("1140301"));
+}
+
+TEST_F(Supplementary, BreakdownNamesAPersonAddedByAnAmountWhateverTheStaffNumbersLength) {
+    staff("77", "短號碼", "教務處");
+    put("b3", {{"年月", t("11302")}, {"no", t("77")}, {"項", t("值班費")}, {"發扣", n(1)}, {"應稅", n(700)}, {"格式", t("50")}});
+    const RowSet rows = breakdownRows(computeSupplementary(QStringLiteral("113"), QStringLiteral("02"), false));
+    bool found = false;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.number(i, u"非固應發") == Decimal(700)) {
+            EXPECT_EQ(rows.trimmed(i, u"姓名"), QStringLiteral("短號碼"));
+            found = true;
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Supplementary, BreakdownWorkbookAsLibreOfficeReadsIt) {

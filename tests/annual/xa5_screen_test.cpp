@@ -98,6 +98,10 @@ TEST_F(Xa5Test, YearSummaryListsLoadsAndEditsAPerson) {
     prompt::Script script;
     open();
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("查詢列印「個人年度保險證明」"));
+    QStringList texts;
+    for (const QLabel* l : screen->findChildren<QLabel*>()) texts << l->text();
+    for (const char* fixed : {"月份", "當月", "已繳納明細　可直接修改"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(fixed))) << fixed;
     EXPECT_FALSE(button("統計本年保費")->isEnabled());
     pickYear("113");
     EXPECT_TRUE(button("統計本年保費")->isEnabled());

@@ -2,6 +2,7 @@
 // rows worked out by hand, a grid edit of one person's months, the write-back of the new
 // grades and the sweep when the screen is left. The grade amounts are the shipped pay
 // standard of category 公 (475: 35,080; 490: 36,190; 800: 61,660, the top grade).
+#include "bank/transfer_list.h"
 #include "bonus/assessment_work.h"
 #include "bonus/assessment_outputs.h"
 #include "platform/core/root.h"
@@ -179,6 +180,27 @@ TEST_F(AssessmentYear, YearWorkedByHandThenWrittenBack) {
     EXPECT_EQ(c6.rowCount(), 4);
 }
 
+// The transfer list pays the bonus net of tax, deduction and advance, and the difference net
+// of what is withheld from it.
+TEST_F(AssessmentYear, TransferListPaysTheLedgerNetAmounts) {
+    work->listCandidates(DisplayOption::PayClass, QStringLiteral("1"));
+    work->computeListed();
+    c6.setValues(work->findRow(QStringLiteral("00001")), {{QStringLiteral("借"), Decimal(1000)}, {QStringLiteral("扣"), Decimal(200)}});
+    Decimal bonus, difference;
+    for (int r : c6.visibleRows()) {
+        bonus += c6.number(r, u"獎金") - c6.number(r, u"稅") - c6.number(r, u"扣") - c6.number(r, u"借");
+        difference += c6.number(r, u"差額") - c6.number(r, u"代扣");
+    }
+    bank::Choice choice;
+    choice.year = QStringLiteral("114");
+    choice.month = QStringLiteral("07");
+    choice.items = {{QStringLiteral("考績獎金"), QStringLiteral("C61")}};
+    EXPECT_EQ(bank::itemRows(bank::Sources::load(), choice).sum(u"金額"), bonus);
+    choice.items = {{QStringLiteral("晉級差額"), QStringLiteral("C62")}};
+    EXPECT_EQ(bank::itemRows(bank::Sources::load(), choice).sum(u"金額"), difference);
+    EXPECT_EQ(difference, Decimal(2 * (6660 - 870)));
+}
+
 TEST_F(AssessmentYear, WithholdingStatisticsByTheSwitchesAndMarks) {
     work->listCandidates(DisplayOption::PayClass, QStringLiteral("1"));
     work->computeListed();
@@ -254,6 +276,47 @@ TEST_F(AssessmentYear, DifferenceStatisticsByBracket) {
     work->listCandidates(DisplayOption::Surname, QStringLiteral("甲"));
     work->toggleMark(0);
     EXPECT_EQ(assessmentInsuranceSpread(s, QStringLiteral("11407")).groups[0].persons[reports::spread::kTotal], 1);
+}
+
+TEST_F(AssessmentYear, MutualAidDifferenceByDuesAfterPromotion) {
+    // Dues rows: the distinct (aid, dues) pairs of the standards with an aid amount, dues =
+    // round(aid x 0.5); the shipped standards carry no aid amount, so they give no row.
+    a1.setValues(0, {{QStringLiteral("助_比"), dbf::Value(d("0.5"))}});
+    for (const auto& [grade, aid] : QList<std::pair<const char*, int>>{{"9001", 600}, {"9002", 600}, {"9003", 301}, {"9004", 200}})
+        a2.append({{QStringLiteral("區分"), QStringLiteral("公")}, {QStringLiteral("薪額"), QString::fromUtf8(grade)},
+                   {QStringLiteral("互助"), Decimal(aid)}});
+    struct Row {
+        const char* month;
+        const char* no;
+        int before, after;
+        const char* months;
+    };
+    for (const Row& r : {Row{"11407", "00001", 100, 151, "6"},     // 51 x 6 = 306
+                         Row{"11407", "00002", 151, 300, "4.5"},   // 149 x 4.5 = 670.5
+                         Row{"11407", "00003", 100, 300, "3"},     // 200 x 3 = 600, the last of dues 300
+                         Row{"11407", "00004", 300, 300, "6"},     // no rise: not counted
+                         Row{"11407", "00005", 100, 999, "6"},     // dues without a row: not shown
+                         Row{"11406", "00001", 100, 151, "6"}})    // another month
+        c6.append({{QStringLiteral("年月"), QString::fromUtf8(r.month)}, {QStringLiteral("no"), QString::fromUtf8(r.no)},
+                   {QStringLiteral("前_福"), Decimal(r.before)}, {QStringLiteral("後_福"), Decimal(r.after)},
+                   {QStringLiteral("月"), d(r.months)}, {QStringLiteral("獎金"), Decimal(1)}});
+    AssessmentSources s{&a1, &a2, &a6, &a7, &a9, &b1, &c6, &candidates};
+    // The print marks do not apply: 丁 (00004) marked changes nothing.
+    work->listCandidates(DisplayOption::Surname, QStringLiteral("丁"));
+    work->toggleMark(0);
+    const dbf::RowSet out = assessmentMutualAid(s, QStringLiteral("11407"));
+    struct Expect {
+        int aid, dues, persons, one, all;
+    };
+    const QList<Expect> expected{{200, 100, 0, 0, 0}, {301, 151, 1, 306, 306}, {600, 300, 2, 600, 1271}};
+    ASSERT_EQ(out.size(), expected.size());
+    for (int i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out.number(i, u"互助").roundedInt(), expected[i].aid) << i;
+        EXPECT_EQ(out.number(i, u"助").roundedInt(), expected[i].dues) << i;
+        EXPECT_EQ(out.number(i, u"人").roundedInt(), expected[i].persons) << i;
+        EXPECT_EQ(out.number(i, u"應").roundedInt(), expected[i].one) << i;
+        EXPECT_EQ(out.number(i, u"計").roundedInt(), expected[i].all) << i; // 670.5 + 600 rounded
+    }
 }
 
 } // namespace

@@ -167,6 +167,63 @@ TEST_F(AssessmentScreen, ComputesPrintsWritesBackAndSweeps) {
 namespace lorq::bonus::test {
 namespace {
 
+TEST_F(AssessmentScreen, PeriodPicksSetTheButtonsAndTheMonthsRowsSetTheSwitches) {
+    auto* computeListed = find<QPushButton>(QStringLiteral("計算畫面顯示同仁"));
+    const QStringList monthButtons{"考績結果回主檔", "清除畫面顯示金額", "清除本月全部金額", "顯示本月既有資料", "報表列印",
+                                   "E-mail 分送通知"};
+    auto monthButtonsEnabled = [&](bool on) {
+        for (const QString& b : monthButtons) EXPECT_EQ(find<QPushButton>(b)->isEnabled(), on) << b.toStdString();
+    };
+    auto* bonus = find<QCheckBox>(QStringLiteral("考_獎"));
+    auto* difference = find<QCheckBox>(QStringLiteral("考_額"));
+    auto* surname = find<QRadioButton>(QStringLiteral("姓氏"));
+    EXPECT_FALSE(computeListed->isEnabled());
+    EXPECT_FALSE(surname->isEnabled());
+    monthButtonsEnabled(false);
+
+    pick(find<QComboBox>(QStringLiteral("年")), QStringLiteral("114"));
+    pick(find<QComboBox>(QStringLiteral("月")), QStringLiteral("06"));
+    EXPECT_TRUE(computeListed->isEnabled());
+    EXPECT_TRUE(surname->isEnabled());
+    monthButtonsEnabled(false);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("報表月"))->currentText(), QStringLiteral("06"));
+
+    // The difference alone: 甲 steps up 475 -> 490 for six months, 乙 stays at the top grade.
+    click(bonus);
+    ASSERT_FALSE(bonus->isChecked());
+    click(find<QRadioButton>(QStringLiteral("類別")));
+    auto* entries = find<QListWidget>(QStringLiteral("List1"));
+    ASSERT_GE(entries->count(), 1);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
+    QCoreApplication::processEvents();
+    click(computeListed);
+    EXPECT_EQ(ledgerRows(QStringLiteral("11406")), 2);
+    monthButtonsEnabled(true);
+
+    // A year pick disables everything that needs the month; the switches stay as set.
+    click(bonus);
+    pick(find<QComboBox>(QStringLiteral("年")), QStringLiteral("114"));
+    EXPECT_FALSE(computeListed->isEnabled());
+    EXPECT_FALSE(surname->isEnabled());
+    monthButtonsEnabled(false);
+    EXPECT_TRUE(bonus->isChecked());
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("報表月"))->currentIndex(), -1);
+
+    // Picking the month again: its rows hold no bonus and a difference, so the switches follow.
+    pick(find<QComboBox>(QStringLiteral("月")), QStringLiteral("06"));
+    monthButtonsEnabled(true);
+    EXPECT_FALSE(bonus->isChecked());
+    EXPECT_TRUE(difference->isChecked());
+    const dbf::RowSet unit = dbf::RowSet::load(root::table(QStringLiteral("dbf/a1")));
+    EXPECT_EQ(unit.number(0, u"考_獎"), Decimal(0)) << "the switch is stored";
+    EXPECT_EQ(unit.number(0, u"考_額"), Decimal(1));
+
+    // A month without rows: only the compute button of the month.
+    pick(find<QComboBox>(QStringLiteral("月")), QStringLiteral("05"));
+    EXPECT_TRUE(computeListed->isEnabled());
+    monthButtonsEnabled(false);
+}
+
 TEST_F(AssessmentScreen, NoticesGoByMailToThoseWithAnAddress) {
     QTemporaryDir keys;
     password::mail::setKeyFile(keys.filePath(QStringLiteral("mail.key")));

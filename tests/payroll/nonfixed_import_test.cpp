@@ -1,10 +1,14 @@
 #include "payroll/amount_import.h"
+#include "payroll/screens/import_report.h"
+#include "platform/services/prompt.h"
+#include <QDir>
 #include "platform/core/big5.h"
 #include "platform/core/root.h"
 #include "platform/dbf/table.h"
 #include "platform/core/error.h"
 #include "support/fixture.h"
 #include <QFile>
+#include <QTemporaryDir>
 #include <QHash>
 #include <gtest/gtest.h>
 
@@ -194,6 +198,39 @@ TEST_F(AmountImport, CountsOfMoreThanFourDigitsShowAsAsterisks) {
     EXPECT_EQ(r.lines, 10000);
     EXPECT_EQ(rows.value(QStringLiteral("00001")), 10000);
     EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 **** 筆  /  1 人  資料"));
+}
+
+} // namespace
+
+// What the screens tell after an import: the counts, the unread count, and where the file
+// of unread lines is when no text editor can be started.
+namespace {
+
+TEST(AmountImportReport, WithoutATextEditorTheMessageSaysWhereTheUnreadLinesAre) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("未讀.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x\r\n");
+    f.close();
+    AmountImportResult r;
+    r.lines = 2;
+    r.persons = 1;
+    r.unread.append({QStringLiteral("無此人"), QStringLiteral("10"), QString(), QString()});
+    r.unreadFile = file;
+    const QByteArray path = qgetenv("PATH"), editor = qgetenv("LORQ_TEXT_EDITOR");
+    qputenv("PATH", "");
+    qputenv("LORQ_TEXT_EDITOR", "no-such-editor");
+    prompt::Script script;
+    reportAmountImport(r);
+    qputenv("PATH", path);
+    if (editor.isNull()) qunsetenv("LORQ_TEXT_EDITOR");
+    else qputenv("LORQ_TEXT_EDITOR", editor);
+    ASSERT_EQ(script.asked.size(), 3);
+    EXPECT_EQ(script.asked[0].text, QStringLiteral("共計讀入 2 筆  /  1 人  資料"));
+    EXPECT_EQ(script.asked[0].title, QStringLiteral("薪資管理系統"));
+    EXPECT_EQ(script.asked[1].text, QStringLiteral("共計未讀入 1 筆  /  1 人  資料，將秀於文字檔畫面"));
+    EXPECT_TRUE(script.asked[2].text.contains(QDir::toNativeSeparators(file))) << script.asked[2].text.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "reports/notices.h"
 #include "reports/outside_readers.h"
 #include "reports/screens/printing.h"
+#include "reports/sheet_export.h"
 #include "reports/sheet_support.h"
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -76,6 +77,28 @@ TEST_F(PayNotices, PrintedNoticesLeaveOutDeductionsOnlyAndTheMailedStaffWhenSupp
     EXPECT_TRUE(text.contains(QStringLiteral("加班費")));
     EXPECT_TRUE(text.contains(QStringLiteral("47,100"))) << "王大明's net pay: 50,000 - 2,000 - 900";
     EXPECT_TRUE(text.contains(QStringLiteral("承辦人")));
+}
+
+TEST_F(PayNotices, TheNoticeAndExportTablesHoldTheWholePayLevel) {
+    // The longest level: the grade key, three blanks and a professional key of full width.
+    const char* key = "委任第五職等本俸一級";
+    staff("00008", "吳八", "總務處", "幹事", "1", {{"月支", "590"}, {"區專", "公"}, {"專業", key}});
+    fixedRow("11305", "00008", {{"月支薪額", 40000}});
+    const QString level = QStringLiteral("590   ") + QString::fromUtf8(key);
+
+    RunContext ctx;
+    ctx.month = QStringLiteral("11305");
+    ctx.print = [](const PrintRequest&) {};
+    ASSERT_TRUE(runProgram(QStringLiteral("清冊_通知"), ctx));
+    QTemporaryDir out;
+    exportPaySheets(QStringLiteral("113"), QStringLiteral("05"), out.filePath(QStringLiteral("sheet.xls")));
+    for (const char* scratch : {"sql/存底", "sql/x11"}) {
+        const dbf::Table t = table(scratch);
+        QString found;
+        for (int r = 0; r < t.rowCount(); ++r)
+            if (t.trimmed(r, u"姓名") == u"吳八") found = t.trimmed(r, u"薪額");
+        EXPECT_EQ(found, level) << scratch;
+    }
 }
 
 TEST_F(PayNotices, MailedNoticesReachEveryAddressWithTheirKeysFilledOnePersonEach) {

@@ -18,10 +18,6 @@ namespace {
 constexpr int kWidth = 1366;
 constexpr int kHeight = 768 - 30 - 40;
 
-// Screens of other subsystems that do not fit yet; their owners lay them out anew and take
-// them off this list.
-const QStringList kNotFittingYet = {QStringLiteral("XB4"), QStringLiteral("XC3"), QStringLiteral("XC4")};
-
 class ScreenSizes : public test::RootFixture {};
 
 TEST_F(ScreenSizes, EveryFunctionScreenFitsALaptopScreen) {
@@ -34,10 +30,6 @@ TEST_F(ScreenSizes, EveryFunctionScreenFitsALaptopScreen) {
         std::unique_ptr<QDialog> screen(f.make(nullptr));
         ASSERT_TRUE(test::activate(screen.get()));
         const QSize size = screen->size();
-        if (kNotFittingYet.contains(f.screen)) {
-            QMetaObject::invokeMethod(screen.get(), "release");
-            continue;
-        }
         EXPECT_LE(size.width(), kWidth) << f.screen.toStdString() << " is " << size.width() << " x " << size.height();
         EXPECT_LE(size.height(), kHeight) << f.screen.toStdString() << " is " << size.width() << " x " << size.height();
         // Nothing the layout holds is squeezed below what it needs.

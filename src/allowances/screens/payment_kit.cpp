@@ -2,14 +2,18 @@
 #include "allowances/kit.h"
 #include "payroll/print_conventions.h"
 #include "platform/core/big5.h"
+#include "platform/core/error.h"
 #include "platform/core/rocdate.h"
 #include "platform/core/root.h"
 #include "platform/report/layout.h"
 #include "platform/report/output.h"
 #include "platform/services/launcher.h"
 #include "platform/services/prompt.h"
+#include "platform/ui/bound.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 
 namespace lorq::allowances {
 
@@ -33,6 +37,45 @@ QComboBox* pickList(const QString& name, const QStringList& entries, QWidget* pa
 }
 
 QString picked(const QComboBox* box) { return box->currentIndex() < 0 ? QString() : text::trim(box->currentText()); }
+
+void addPeriodPickers(QBoxLayout* row, const QString& caption, QComboBox*& year, QComboBox*& month, QWidget* parent) {
+    row->addWidget(new QLabel(caption, parent));
+    year = pickList(QStringLiteral("年"), yearEntries(), parent);
+    row->addWidget(year);
+    row->addWidget(new QLabel(QStringLiteral("年"), parent));
+    month = pickList(QStringLiteral("月"), monthEntries(), parent);
+    row->addWidget(month);
+    row->addWidget(new QLabel(QStringLiteral("月"), parent));
+}
+
+void guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Error& e) {
+        prompt::warning(e.message());
+    }
+}
+
+ui::StaffGroupPicker* staffPicker(ui::ClassList classes, const dbf::Table* b1, const dbf::Table* a9,
+                                  const dbf::Table* a7, const dbf::Table* a6, QWidget* parent) {
+    ui::StaffGroupPicker::Rules rules;
+    rules.caption = QStringLiteral("顯示選項：");
+    rules.firstOption = QStringLiteral("姓氏");
+    rules.classes = classes;
+    rules.emptyClassMatchesAll = true;
+    auto* picker = new ui::StaffGroupPicker(rules, parent);
+    picker->setObjectName(QStringLiteral("顯示選項"));
+    picker->setSources(b1, a9, a7, a6);
+    return picker;
+}
+
+void addNoticeRemark(QBoxLayout* column, dbf::Table& a1, QWidget* parent) {
+    column->addWidget(new QLabel(QStringLiteral("通知單備註："), parent));
+    auto* remark = new ui::BoundEdit(a1, QStringLiteral("通知"), parent);
+    remark->setObjectName(QStringLiteral("通知單備註"));
+    remark->setInputMethod(true);
+    column->addWidget(remark);
+}
 
 PersonPages::PersonPages(QList<ui::Grid*> grids, QString listTable, QStringList pageColumns)
     : m_grids(std::move(grids)), m_listTable(std::move(listTable)), m_columns(std::move(pageColumns)) {}
@@ -71,6 +114,13 @@ int PersonPages::personOf(int page, int tableRow) const {
     if (!g || tableRow < 0 || !g->table()) return -1;
     const int i = int(g->table()->integer(tableRow, u"rec"));
     return i >= 0 && i < m_persons.size() ? i : -1;
+}
+
+void PersonPages::setMark(int page, int tableRow, bool marked) {
+    const int person = personOf(page, tableRow);
+    if (person < 0) return;
+    m_persons.set(person, payroll::kMarkField, dbf::Value(marked ? payroll::kMark : QString()));
+    store();
 }
 
 void PersonPages::close() {

@@ -2,10 +2,13 @@
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/staff_group.h"
 #include <QComboBox>
 #include <QList>
 #include <QString>
+#include <functional>
 
+class QBoxLayout;
 class QWidget;
 
 // What the payment screens of overtime, untaken leave and the education subsidy share: the
@@ -19,6 +22,19 @@ QStringList monthEntries();
 // A pick-only list with nothing chosen.
 QComboBox* pickList(const QString& name, const QStringList& entries, QWidget* parent);
 QString picked(const QComboBox* box);
+// The caption, the year list "年", the caption 年, the month list "月" and the caption 月, added
+// to `row`; the lists land in `year` and `month`.
+void addPeriodPickers(QBoxLayout* row, const QString& caption, QComboBox*& year, QComboBox*& month, QWidget* parent);
+
+// Runs a screen step; a failure it reports is shown as a warning and the step ends there.
+void guarded(const std::function<void()>& step);
+
+// The "顯示選項" picker over the staff, their classes, units and titles, opening on 姓氏.
+ui::StaffGroupPicker* staffPicker(ui::ClassList classes, const dbf::Table* b1, const dbf::Table* a9,
+                                  const dbf::Table* a7, const dbf::Table* a6, QWidget* parent);
+
+// The notice remark "通知單備註" over the unit record, with its caption, added to `column`.
+void addNoticeRemark(QBoxLayout* column, dbf::Table& a1, QWidget* parent);
 
 // The person list of a screen, kept in memory and written to its scratch table at each
 // change, and its grid pages: page i shows the persons from starts[i] up to the next start,
@@ -41,6 +57,8 @@ public:
     void store() const;
     // The person shown at a row of a page's table, -1 when none.
     int personOf(int page, int tableRow) const;
+    // Marks or unmarks for printing the person shown at a row of a page's table, and stores the list.
+    void setMark(int page, int tableRow, bool marked);
     // Closes the page tables (before the screen leaves).
     void close();
     ui::Grid* grid(int page) const { return m_grids.value(page); }

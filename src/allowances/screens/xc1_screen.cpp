@@ -51,28 +51,14 @@ Xc1Screen::~Xc1Screen() = default;
 void Xc1Screen::build() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(s("時間："), this));
-    m_year = pickList(s("年"), yearEntries(), this);
-    top->addWidget(m_year);
-    top->addWidget(new QLabel(s("年"), this));
-    m_month = pickList(s("月"), monthEntries(), this);
-    top->addWidget(m_month);
-    top->addWidget(new QLabel(s("月"), this));
+    addPeriodPickers(top, s("時間："), m_year, m_month, this);
     top->addStretch();
     top->addWidget(returnButton());
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    ui::StaffGroupPicker::Rules rules;
-    rules.caption = s("顯示選項：");
-    rules.firstOption = s("姓氏");
-    rules.classes = ui::ClassList::Used;
-    rules.emptyClassMatchesAll = true;
-    m_picker = new ui::StaffGroupPicker(rules, this);
-    m_picker->setObjectName(s("顯示選項"));
-    m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
+    m_picker = staffPicker(ui::ClassList::Used, m_b1, m_a9, m_a7, m_a6, this);
     m_picker->setEnabled(false);
-    m_picker->setMaximumWidth(170);
     middle->addWidget(m_picker);
 
     const QList<ui::GridColumn> columns = {
@@ -162,11 +148,7 @@ void Xc1Screen::build() {
     QPushButton* defaults = ui::button(s("預設時"), this);
     defRow->addWidget(defaults);
     side->addLayout(defRow);
-    side->addWidget(new QLabel(s("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, s("通知"), this);
-    remark->setObjectName(s("通知單備註"));
-    remark->setInputMethod(true);
-    side->addWidget(remark);
+    addNoticeRemark(side, *m_a1, this);
     side->addStretch();
     middle->addLayout(side);
     layout->addLayout(middle);
@@ -188,14 +170,6 @@ void Xc1Screen::build() {
     connect(m_divisor, &ui::Edit::left, this, [this] { guarded([this] { divisorLeft(); }); });
     connect(m_rounding, &QButtonGroup::idClicked, this,
             [this](int id) { m_work->setRounding(static_cast<RateRounding>(id)); });
-}
-
-void Xc1Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc1Screen::monthKey() const { return picked(m_year) + picked(m_month); }
@@ -264,12 +238,7 @@ void Xc1Screen::cellLeft(int page, const ui::Grid::Cell& cell) {
     m_pages->grid(page)->refreshRow(cell.row);
 }
 
-void Xc1Screen::markToggled(int page, int row, bool marked) {
-    const int person = m_pages->personOf(page, row);
-    if (person < 0) return;
-    m_pages->persons().set(person, payroll::kMarkField, dbf::Value(marked ? payroll::kMark : QString()));
-    m_pages->store();
-}
+void Xc1Screen::markToggled(int page, int row, bool marked) { m_pages->setMark(page, row, marked); }
 
 void Xc1Screen::applyDefaultHours() {
     for (int p = 0; p < m_pages->pageCount(); ++p) m_pages->grid(p)->leaveCell();

@@ -29,7 +29,6 @@ public:
 
 private:
     void build();
-    void guarded(const std::function<void()>& step);
     QString monthKey() const;
     void setMonthButtons(bool on);
     void chooseYear();

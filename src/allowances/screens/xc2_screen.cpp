@@ -57,13 +57,7 @@ Xc2Screen::~Xc2Screen() = default;
 void Xc2Screen::build() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(s("時間："), this));
-    m_year = pickList(s("年"), yearEntries(), this);
-    top->addWidget(m_year);
-    top->addWidget(new QLabel(s("年"), this));
-    m_month = pickList(s("月"), monthEntries(), this);
-    top->addWidget(m_month);
-    top->addWidget(new QLabel(s("月"), this));
+    addPeriodPickers(top, s("時間："), m_year, m_month, this);
     top->addSpacing(20);
     top->addWidget(new QLabel(s("報表："), this));
     m_reportYear = pickList(s("報表年"), yearEntries(), this);
@@ -74,16 +68,8 @@ void Xc2Screen::build() {
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    ui::StaffGroupPicker::Rules rules;
-    rules.caption = s("顯示選項：");
-    rules.firstOption = s("姓氏");
-    rules.classes = ui::ClassList::Used;
-    rules.emptyClassMatchesAll = true;
-    m_picker = new ui::StaffGroupPicker(rules, this);
-    m_picker->setObjectName(s("顯示選項"));
-    m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
+    m_picker = staffPicker(ui::ClassList::Used, m_b1, m_a9, m_a7, m_a6, this);
     m_picker->setEnabled(false);
-    m_picker->setMaximumWidth(160);
     middle->addWidget(m_picker);
 
     const QList<ui::GridColumn> columns = {
@@ -181,11 +167,7 @@ void Xc2Screen::build() {
     QPushButton* defaults = ui::button(s("預設天"), this);
     defRow->addWidget(defaults);
     side->addLayout(defRow);
-    side->addWidget(new QLabel(s("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, s("通知"), this);
-    remark->setObjectName(s("通知單備註"));
-    remark->setInputMethod(true);
-    side->addWidget(remark);
+    addNoticeRemark(side, *m_a1, this);
     side->addStretch();
     middle->addLayout(side);
     layout->addLayout(middle);
@@ -205,14 +187,6 @@ void Xc2Screen::build() {
     connect(oneDay, &QPushButton::clicked, this, [this] { guarded([this] { oneDayDeduction(); }); });
     connect(defaults, &QPushButton::clicked, this, [this] { guarded([this] { applyDefaultDays(); }); });
     connect(m_labour, &QCheckBox::toggled, this, [this](bool on) { m_work->setLabourStandards(on); });
-}
-
-void Xc2Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc2Screen::monthKey() const { return picked(m_year) + picked(m_month); }
@@ -294,12 +268,7 @@ void Xc2Screen::cellLeft(int page, const ui::Grid::Cell& cell) {
     }
 }
 
-void Xc2Screen::markToggled(int page, int row, bool marked) {
-    const int person = m_pages->personOf(page, row);
-    if (person < 0) return;
-    m_pages->persons().set(person, payroll::kMarkField, dbf::Value(marked ? payroll::kMark : QString()));
-    m_pages->store();
-}
+void Xc2Screen::markToggled(int page, int row, bool marked) { m_pages->setMark(page, row, marked); }
 
 void Xc2Screen::applyDefaultDays() {
     for (int p = 0; p < m_pages->pageCount(); ++p) m_pages->grid(p)->leaveCell();

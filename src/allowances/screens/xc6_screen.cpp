@@ -64,14 +64,8 @@ Xc6Screen::~Xc6Screen() = default;
 void Xc6Screen::build() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(s("時間："), this));
-    m_year = pickList(s("年"), yearEntries(), this);
-    top->addWidget(m_year);
-    top->addWidget(new QLabel(s("年"), this));
-    m_month = pickList(s("月"), monthEntries(), this);
+    addPeriodPickers(top, s("時間："), m_year, m_month, this);
     m_month->setEnabled(false); // a month belongs to a year
-    top->addWidget(m_month);
-    top->addWidget(new QLabel(s("月"), this));
     top->addSpacing(20);
     top->addWidget(new QLabel(s("姓名："), this));
     m_name = new QLabel(this);
@@ -83,15 +77,7 @@ void Xc6Screen::build() {
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    ui::StaffGroupPicker::Rules rules;
-    rules.caption = s("顯示選項：");
-    rules.firstOption = s("姓氏");
-    rules.classes = ui::ClassList::Named;
-    rules.emptyClassMatchesAll = true;
-    m_picker = new ui::StaffGroupPicker(rules, this);
-    m_picker->setObjectName(s("顯示選項"));
-    m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
-    m_picker->setMaximumWidth(150);
+    m_picker = staffPicker(ui::ClassList::Named, m_b1, m_a9, m_a7, m_a6, this);
     middle->addWidget(m_picker);
     m_monthControls << m_picker;
 
@@ -189,11 +175,7 @@ void Xc6Screen::build() {
     m_preview = new QCheckBox(s("預覽"), this);
     m_preview->setObjectName(s("預覽"));
     side->addWidget(m_preview);
-    side->addWidget(new QLabel(s("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, s("通知"), this);
-    remark->setObjectName(s("通知單備註"));
-    remark->setInputMethod(true);
-    side->addWidget(remark);
+    addNoticeRemark(side, *m_a1, this);
     side->addStretch();
     middle->addLayout(side);
     layout->addLayout(middle);
@@ -214,14 +196,6 @@ void Xc6Screen::build() {
     connect(buttons[4], &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
     connect(buttons[5], &QPushButton::clicked, this, [this] { guarded([this] { printStatistics(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-}
-
-void Xc6Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc6Screen::monthKey() const { return picked(m_year) + picked(m_month); }

@@ -30,7 +30,6 @@ public:
 
 private:
     void build();
-    void guarded(const std::function<void()>& step);
     QString monthKey() const;
     void setMonthControls(bool on);
     void bindRow(int row);

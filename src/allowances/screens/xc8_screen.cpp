@@ -60,13 +60,7 @@ void Xc8Screen::build() {
     const StandardChange& change = standardChange();
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(s("補發月份："), this));
-    m_year = pickList(s("年"), yearEntries(), this);
-    top->addWidget(m_year);
-    top->addWidget(new QLabel(s("年"), this));
-    m_month = pickList(s("月"), monthEntries(), this);
-    top->addWidget(m_month);
-    top->addWidget(new QLabel(s("月"), this));
+    addPeriodPickers(top, s("補發月份："), m_year, m_month, this);
     m_compute = ui::button(s("計算當月補發薪資"), this);
     m_compute->setEnabled(false);
     top->addWidget(m_compute);
@@ -84,16 +78,8 @@ void Xc8Screen::build() {
 
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    ui::StaffGroupPicker::Rules rules;
-    rules.caption = s("顯示選項：");
-    rules.firstOption = s("姓氏");
-    rules.classes = ui::ClassList::UsedPaid;
-    rules.emptyClassMatchesAll = true;
-    m_picker = new ui::StaffGroupPicker(rules, this);
-    m_picker->setObjectName(s("顯示選項"));
-    m_picker->setSources(m_b1, m_a9, m_a7, m_a6);
+    m_picker = staffPicker(ui::ClassList::UsedPaid, m_b1, m_a9, m_a7, m_a6, this);
     m_picker->setEnabled(false);
-    m_picker->setMaximumWidth(170);
     left->addWidget(m_picker);
     m_classCaption = new QLabel(s("待列印類別："), this);
     m_classes = new QListWidget(this);
@@ -162,14 +148,6 @@ void Xc8Screen::build() {
     connect(m_load, &QPushButton::clicked, this, [this] { guarded([this] { load(); }); });
     connect(print, &QPushButton::clicked, this, [this] { guarded([this] { this->print(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mail(); }); });
-}
-
-void Xc8Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc8Screen::chosenKey() const { return picked(m_year) + picked(m_month); }

@@ -28,7 +28,6 @@ public:
 
 private:
     void build();
-    void guarded(const std::function<void()>& step);
     QString chosenKey() const;
     void clear();
     void chooseYear();

@@ -149,7 +149,8 @@ void Xa5Screen::build() {
     m_who->setObjectName(QStringLiteral("姓名："));
     panel->addWidget(new QLabel(QStringLiteral("姓名："), this), 0, 0);
     panel->addWidget(m_who, 0, 1, 1, 3);
-    panel->addWidget(new QLabel(QStringLiteral("已繳納明細　可直接修改"), this), 1, 0, 1, 3);
+    panel->addWidget(new QLabel(QStringLiteral("當月"), this), 1, 0);
+    panel->addWidget(new QLabel(QStringLiteral("已繳納明細　可直接修改"), this), 1, 1, 1, 2);
     panel->addWidget(new QLabel(QStringLiteral("月份"), this), 2, 0);
     panel->addWidget(new QLabel(QStringLiteral("公勞保費"), this), 2, 1);
     panel->addWidget(new QLabel(QStringLiteral("健保費"), this), 2, 2);

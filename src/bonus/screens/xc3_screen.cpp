@@ -1,4 +1,5 @@
 #include "bonus/screens/xc3_screen.h"
+#include "bonus/screens/screen_kit.h"
 #include "bonus/assessment_outputs.h"
 #include "bonus/withholding.h"
 #include "payroll/mailer.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -33,24 +35,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("核發「考績獎金、晉級差額」計算作業");
 constexpr int kPageRows = 29;
-
-QStringList months() {
-    QStringList m;
-    for (int i = 1; i <= 12; ++i) m << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    return m;
-}
-
-QStringList years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-bool confirm(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
-
-QString pagePath(int page) { return root::table(QStringLiteral("sql/名%1").arg(page + 1)); }
 
 // The detail panel's boxes that total the row again when they are left.
 const QStringList kRetotalling{"前_月", "前_月上", "後_月", "後_月上", "前_專", "前_專上", "後_專", "後_專上", "前_主",
@@ -121,8 +105,7 @@ Xc3Screen::Xc3Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     m_work->panelRow();
     rebuildPages();
     refreshPanel();
-    m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() ||
-                       QDir(root::file(QStringLiteral("html"))).exists());
+    m_mail->setVisible(mailFoldersExist());
     enableMonthButtons(false);
     m_computeListed->setEnabled(false);
     for (QRadioButton* o : m_options) o->setEnabled(false);
@@ -144,14 +127,6 @@ void Xc3Screen::openTables() {
     m_c6 = &keep(AssessmentWork::openLedger());
     // The candidate list is made afresh with the layout the pages need.
     m_candidates = &keep(dbf::Table::create(root::table(QStringLiteral("sql/考")), AssessmentWork::candidateFields()));
-}
-
-void Xc3Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 QString Xc3Screen::monthKey() const {
@@ -267,6 +242,8 @@ void Xc3Screen::build() {
                        ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)});
         g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->verticalHeader()->hide();
+        g->setMinimumWidth(344 + (page == 0 ? 4 : 20));
         g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {
             if (cell.changed()) guarded([&] { cellLeft(page, cell.row, cell.field); });
         };
@@ -303,7 +280,7 @@ void Xc3Screen::build() {
         auto* e = new ui::BoundEdit(this);
         e->setObjectName(field);
         e->setNumberMask(ui::NumberMask::of(mask), true);
-        e->setFixedWidth(64);
+        e->setFixedWidth(58);
         m_panel << e;
         return e;
     };
@@ -327,13 +304,13 @@ void Xc3Screen::build() {
         {"政府補助", "補助", "###,###"}};
     int col = 0;
     for (const auto& [caption, field, mask] : singles) {
-        const int r = line + col / 2, c = (col % 2) * 2;
-        panel->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c + (c ? 1 : 0));
+        // Three boxes a line, so that the screen fits a laptop's height.
+        const int r = line + col / 3, c = (col % 3) * 2;
         ui::BoundEdit* e;
         if (QByteArray(mask).isEmpty()) {
             e = new ui::BoundEdit(this);
             e->setObjectName(QString::fromUtf8(field));
-            e->setFixedWidth(64);
+            e->setFixedWidth(58);
             m_panel << e;
         } else {
             e = box(QString::fromUtf8(field), QString::fromUtf8(mask));
@@ -343,7 +320,8 @@ void Xc3Screen::build() {
                               f == QStringLiteral("差額") || f == QStringLiteral("應稅_金") || f == QStringLiteral("代扣") ||
                               f == QStringLiteral("應稅_晉") || f == QStringLiteral("補助");
         e->setReadOnly(readOnly);
-        panel->addWidget(e, r, c + (c ? 2 : 1));
+        panel->addWidget(new QLabel(QString::fromUtf8(caption), this), r, c);
+        panel->addWidget(e, r, c + 1);
         ++col;
     }
     right->addLayout(panel);
@@ -371,7 +349,7 @@ void Xc3Screen::build() {
     const QList<QPushButton*> all{m_computeListed, m_compute, m_delete, m_clearListed, m_clearMonth,
                                   m_listMonth, m_writeBack, m_mail, returnButton()};
     for (int i = 0; i < all.size(); ++i) buttons->addWidget(all[i], i / 3, i % 3);
-    right->addLayout(buttons);
+    pages->addLayout(buttons);
 
     auto* reports = new QGroupBox(this);
     auto* reportGrid = new QGridLayout(reports);
@@ -382,7 +360,7 @@ void Xc3Screen::build() {
         auto* r = new QRadioButton(captions[i], reports);
         r->setObjectName(captions[i]);
         reportGroup->addButton(r);
-        reportGrid->addWidget(r, i / 2, i % 2);
+        reportGrid->addWidget(r, i / 4, i % 4);
         m_reports << r;
     }
     m_reportYear = ui::combo(QStringLiteral("報表年"), years(), reports);
@@ -399,15 +377,9 @@ void Xc3Screen::build() {
     when->addWidget(m_preview);
     when->addWidget(m_a3);
     when->addWidget(m_print);
-    reportGrid->addLayout(when, 4, 0, 1, 2);
-    right->addWidget(reports);
-    auto* remarkRow = new QHBoxLayout;
-    remarkRow->addWidget(new QLabel(QStringLiteral("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, QStringLiteral("通知"), {}, this);
-    remark->setObjectName(QStringLiteral("通知"));
-    remark->setInputMethod(true);
-    remarkRow->addWidget(remark);
-    right->addLayout(remarkRow);
+    reportGrid->addLayout(when, 2, 0, 1, 4);
+    pages->addWidget(reports);
+    right->addLayout(noticeRemarkRow(*m_a1, this));
     right->addStretch();
     top->addLayout(right);
 
@@ -447,7 +419,9 @@ void Xc3Screen::build() {
     connect(m_writeBack, &QPushButton::clicked, this, [this] { guarded([this] { writeBack(); }); });
     connect(m_print, &QPushButton::clicked, this, [this] { guarded([this] { printReport(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1340, 720);
+    top->setSpacing(4);
+    panel->setVerticalSpacing(2);
+    resize(1340, 690);
 }
 
 // ---- Period picks and listing -------------------------------------------------------------
@@ -645,10 +619,7 @@ void Xc3Screen::writePeriod() {
 
 void Xc3Screen::print(const QString& layout, const dbf::RowSet& rows, const QString& table) {
     if (!table.isEmpty()) rows.writeTo(root::table(QStringLiteral("sql/") + table));
-    report::Job job(report::loadLayout(layout), rows);
-    job.setValues(payroll::printValues());
-    job.setRecord(QStringLiteral("a1"), *m_a1);
-    report::previewOrPrint({job}, m_preview->isChecked(), this);
+    printRows(layout, rows, *m_a1, m_preview->isChecked(), this);
 }
 
 void Xc3Screen::printSpread(const QString& layout, const AssessmentSpread& spread) {

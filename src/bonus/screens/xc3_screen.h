@@ -40,7 +40,6 @@ protected:
 private:
     void openTables();
     void build();
-    void guarded(const std::function<void()>& step);
     QString monthKey() const;
     void pickYear();
     void pickMonth();

@@ -1,4 +1,5 @@
 #include "bonus/screens/xc4_screen.h"
+#include "bonus/screens/screen_kit.h"
 #include "bonus/yearend_outputs.h"
 #include "bonus/withholding.h"
 #include "payroll/mailer.h"
@@ -36,16 +37,6 @@ namespace {
 const QString kCaption = QStringLiteral("「年終工作獎金」計算作業");
 constexpr int kPageRows = 29;
 
-QStringList years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-bool confirm(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
-
 void tellCompleted(const QString& text) {
     prompt::ask({prompt::kTitle, text, prompt::Buttons::Ok, prompt::Icon::Warning, prompt::Answer::Ok});
 }
@@ -59,8 +50,6 @@ QList<dbf::FieldDef> listFields() {
     f << F::text(QStringLiteral("印"), 1);
     return f;
 }
-
-QString pagePath(int page) { return root::table(QStringLiteral("sql/名%1").arg(page + 1)); }
 
 // The detail boxes: caption, field of the list, mask; the first six recompute when left.
 struct DetailBox {
@@ -83,8 +72,7 @@ Xc4Screen::Xc4Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     m_work = std::make_unique<YearEndWork>(YearEndWork::Tables{m_a1, m_a2, m_b1, m_b4, m_c4});
     build();
     rebuildPages();
-    m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() ||
-                       QDir(root::file(QStringLiteral("html"))).exists());
+    m_mail->setVisible(mailFoldersExist());
     for (QRadioButton* o : m_options) o->setEnabled(false);
     for (QPushButton* b : {m_computeAll, m_clear, m_computeDisplayed, m_listMultiple, m_register, m_notices, m_tax, m_mail})
         b->setEnabled(false);
@@ -106,14 +94,6 @@ void Xc4Screen::openTables() {
     if (dbf::Table::exists(b4)) m_b4 = &keep(dbf::Table::open(b4));
     m_c4 = &keep(YearEndWork::openLedger());
     m_listed = &keep(dbf::Table::create(root::table(QStringLiteral("sql/終")), listFields()));
-}
-
-void Xc4Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 void Xc4Screen::build() {
@@ -274,13 +254,7 @@ void Xc4Screen::build() {
     checks->addWidget(m_preview);
     checks->addWidget(m_file);
     right->addLayout(checks);
-    auto* remarkRow = new QHBoxLayout;
-    remarkRow->addWidget(new QLabel(QStringLiteral("通知單備註："), this));
-    auto* remark = new ui::BoundEdit(*m_a1, QStringLiteral("通知"), {}, this);
-    remark->setObjectName(QStringLiteral("通知"));
-    remark->setInputMethod(true);
-    remarkRow->addWidget(remark);
-    right->addLayout(remarkRow);
+    right->addLayout(noticeRemarkRow(*m_a1, this));
     right->addStretch();
     top->addLayout(right);
 
@@ -302,7 +276,7 @@ void Xc4Screen::build() {
     connect(m_notices, &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
     connect(m_tax, &QPushButton::clicked, this, [this] { guarded([this] { printTax(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1300, 720);
+    resize(1300, 690);
 }
 
 // ---- Picks and the list ------------------------------------------------------------------
@@ -549,10 +523,7 @@ void Xc4Screen::listMultiple() {
 
 void Xc4Screen::print(const QString& layout, const dbf::RowSet& rows, const QString& table) {
     if (!table.isEmpty()) rows.writeTo(root::table(QStringLiteral("sql/") + table));
-    report::Job job(report::loadLayout(layout), rows);
-    job.setValues(payroll::printValues());
-    job.setRecord(QStringLiteral("a1"), *m_a1);
-    report::previewOrPrint({job}, m_preview->isChecked(), this);
+    printRows(layout, rows, *m_a1, m_preview->isChecked(), this);
 }
 
 void Xc4Screen::printRegister() {

@@ -1,4 +1,5 @@
 #include "bonus/screens/xc5_screen.h"
+#include "bonus/screens/screen_kit.h"
 #include "payroll/mailer.h"
 #include "payroll/print_conventions.h"
 #include "platform/core/big5.h"
@@ -30,18 +31,6 @@ namespace {
 const QString kCaption = QStringLiteral("退休員工「年終慰問金」計算作業");
 constexpr int kPageRows = 27;
 
-QStringList years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
-
-bool confirm(const QString& text) {
-    return prompt::ask({prompt::kTitle, text, prompt::Buttons::OkCancel, prompt::Icon::Question, prompt::Answer::Ok}) ==
-           prompt::Answer::Ok;
-}
-
-QString pagePath(int page) { return root::table(QStringLiteral("sql/名%1").arg(page + 1)); }
-
 // "109/08/01" or "1090801" as a date; an invalid date for anything else.
 QDate parseRocDate(const QString& text) {
     static const QRegularExpression slashed(QStringLiteral("^(\\d{1,3})/(\\d{1,2})/(\\d{1,2})$"));
@@ -61,8 +50,7 @@ Xc5Screen::Xc5Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     m_work = std::make_unique<ConsolationWork>(ConsolationWork::Tables{m_a1, m_a2, m_b1, m_c8, m_list});
     build();
     rebuildPages();
-    m_mail->setVisible(QDir(root::file(QStringLiteral("mail"))).exists() ||
-                       QDir(root::file(QStringLiteral("html"))).exists());
+    m_mail->setVisible(mailFoldersExist());
     m_compute->setEnabled(false);
     enableRowButtons(false);
 }
@@ -78,14 +66,6 @@ void Xc5Screen::openTables() {
     m_b1 = open("b1");
     m_c8 = &keep(ConsolationWork::openLedger());
     m_list = &keep(dbf::Table::create(root::table(QStringLiteral("sql/問")), ConsolationWork::listFields()));
-}
-
-void Xc5Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
 }
 
 void Xc5Screen::build() {
@@ -167,7 +147,7 @@ void Xc5Screen::build() {
     connect(m_notices, &QPushButton::clicked, this, [this] { guarded([this] { printNotices(); }); });
     connect(m_tax, &QPushButton::clicked, this, [this] { guarded([this] { printTax(); }); });
     connect(m_mail, &QPushButton::clicked, this, [this] { guarded([this] { mailNotices(); }); });
-    resize(1100, 720);
+    resize(1100, 690);
 }
 
 bool Xc5Screen::eventFilter(QObject* watched, QEvent* event) {
@@ -252,10 +232,7 @@ void Xc5Screen::writePeriod() { payroll::writeDisplayPeriod(*m_a1, m_work->year(
 
 void Xc5Screen::print(const QString& layout, const dbf::RowSet& rows) {
     rows.writeTo(root::table(QStringLiteral("sql/慰問")));
-    report::Job job(report::loadLayout(layout), rows);
-    job.setValues(payroll::printValues());
-    job.setRecord(QStringLiteral("a1"), *m_a1);
-    report::previewOrPrint({job}, m_preview->isChecked(), this);
+    printRows(layout, rows, *m_a1, m_preview->isChecked(), this);
 }
 
 void Xc5Screen::printRegister() {
@@ -286,10 +263,7 @@ void Xc5Screen::printTax() {
     if (!m_taxable->isChecked()) return;
     writeWithholding(m_work->withholding());
     payroll::writeDisplayPeriod(*m_a1, m_work->year() + QStringLiteral(" 年「年終慰問金」"));
-    report::Job job(report::loadLayout(QStringLiteral("統計_稅")), dbf::RowSet::load(withholdingTablePath()));
-    job.setValues(payroll::printValues());
-    job.setRecord(QStringLiteral("a1"), *m_a1);
-    report::previewOrPrint({job}, m_preview->isChecked(), this);
+    printRows(QStringLiteral("統計_稅"), dbf::RowSet::load(withholdingTablePath()), *m_a1, m_preview->isChecked(), this);
 }
 
 } // namespace lorq::bonus

@@ -31,7 +31,6 @@ protected:
 private:
     void openTables();
     void build();
-    void guarded(const std::function<void()>& step);
     void pickYear();
     void pickRetirementYear();
     void rebuildPages();

@@ -1,4 +1,5 @@
 #include "payroll/screens/xb2_screen.h"
+#include "payroll/records.h"
 #include "payroll/screens/import_report.h"
 #include "platform/ui/widgets.h"
 #include "payroll/mailer.h"
@@ -460,8 +461,8 @@ void Xb2Screen::idEntered() {
 
 void Xb2Screen::listStaff(const std::function<bool(const dbf::Table&, int)>& match) {
     QList<StaffEntry> staff;
-    for (int r : m_b1->visibleRows())
-        if (!m_b1->isDeleted(r) && match(*m_b1, r)) staff.append({m_b1->trimmed(r, u"no"), m_b1->trimmed(r, u"姓名")});
+    for (int r : liveRows(*m_b1))
+        if (match(*m_b1, r)) staff.append({m_b1->trimmed(r, u"no"), m_b1->trimmed(r, u"姓名")});
     m_work->listPersons(staff);
     showPersons();
     m_loadDefault->setEnabled(true);
@@ -641,7 +642,7 @@ void Xb2Screen::exportMonth() {
     const QString key = monthChosen() ? m_work->monthKey() : QString();
     const QString path = root::file(QStringLiteral("非固定發.xls"));
     xls::exportRows(monthExportRows(*m_b3, *m_b1, key), path);
-    const QString program = m_a1->trimmed(m_a1->visibleRows().value(0), u"excel");
+    const QString program = m_a1->trimmed(liveRows(*m_a1).value(0), u"excel");
     if (!program.isEmpty() && QFileInfo::exists(program)) {
         launcher::openWith(program, path);
         return;

@@ -14,7 +14,6 @@
 #include "platform/ui/widgets.h"
 #include "reports/notices.h"
 #include "reports/register.h"
-#include "reports/screens/assistant_screen.h"
 #include "reports/screens/pension_changes_editor.h"
 #include "reports/screens/printing.h"
 #include "reports/sheet_export.h"
@@ -294,15 +293,6 @@ QWidget* Xb4Screen::buildCatalogue() {
         });
     });
     v->addWidget(m_changeRecords);
-    // The assistant pay and employer-burden reports have no button of their own on the main screen.
-    auto* assistant = ui::button(QStringLiteral("助理補助費及雇主負擔報表"), box);
-    connect(assistant, &QPushButton::clicked, this, [this] {
-        guarded([this] {
-            AssistantScreen screen(this);
-            screen.exec();
-        });
-    });
-    v->addWidget(assistant);
     v->addStretch();
     return box;
 }
