@@ -324,8 +324,8 @@ dbf::RowSet ConsolationWork::mailRows() const {
             << (a1.isEmpty() ? Value() : Value(a1.trimmed(0, u"年月"))) << (a1.isEmpty() ? Value() : a1.value(0, u"通知"))
             << (a1.isEmpty() ? Value() : Value(a1.number(0, u"問_倍")))
             << Value(base.number(i, u"金額") - base.number(i, u"稅"))
-            // Sixty and the old-system years can pass 99: three places.
-            << Value(percent(Decimal(60) + base.number(i, u"退_舊"), 3, QStringLiteral("%")))
+            // Two places; sixty and forty old-system years or more take the three they need.
+            << Value(percent(Decimal(60) + base.number(i, u"退_舊"), 2, QStringLiteral("%")))
             << Value(percent(base.number(i, u"退_新"), 2, QStringLiteral("%")))
             << Value(concurrent > 0 ? QStringLiteral("兼領") + percent(concurrent * 100, 2, QStringLiteral("%月退")) : QString());
         out.append(row);

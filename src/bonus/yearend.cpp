@@ -102,8 +102,7 @@ InsuredHere buildInsuredHere(const dbf::Table& b4, const QString& year, const QS
     return out;
 }
 
-Fresh yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const dbf::RowSet& a2) {
-    Fresh fresh{};
+void yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const dbf::RowSet& a2) {
     if (staff) {
         const dbf::RowSet::Ref& b1 = *staff;
         auto amount = [&a2](const std::optional<int>& r, const char* field) {
@@ -116,7 +115,6 @@ Fresh yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings
             const Decimal m = b1.number(u"月支比");
             if (s.split) row[QStringLiteral("月上")] = R(amount(r, "原月支") * m);
             row[QStringLiteral("月")] = R(amount(r, "月支") * m) - (s.split ? row.get(QStringLiteral("月上")) : Decimal());
-            fresh[0] = true;
         }
         // Professional allowance.
         const QString pro = b1.trimmed(u"區專"), key = b1.trimmed(u"專業");
@@ -141,7 +139,6 @@ Fresh yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings
             const Decimal m = b1.number(u"專業比");
             if (s.split) row[QStringLiteral("專上")] = R(amount(r, before) * m);
             row[QStringLiteral("專")] = R(amount(r, now) * m) - (s.split ? row.get(QStringLiteral("專上")) : Decimal());
-            fresh[1] = true;
         }
         // Supervisory allowance.
         const QString sup = b1.trimmed(u"區主"), post = b1.trimmed(u"主管");
@@ -150,19 +147,18 @@ Fresh yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings
             const Decimal m = b1.number(u"主管比");
             if (s.split) row[QStringLiteral("主上")] = R(amount(r, "原主管") * m);
             row[QStringLiteral("主")] = R(amount(r, "主管") * m) - (s.split ? row.get(QStringLiteral("主上")) : Decimal());
-            fresh[2] = true;
         }
     }
     if (!s.split)
         for (const char* f : {"月上", "專上", "主上"}) row[QString::fromUtf8(f)] = 0;
-    return fresh;
 }
 
-void yearEndBonus(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const Fresh& fresh,
+void yearEndBonus(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, bool ratios,
                   const InsuredHere& insured) {
-    // A stored amount is never scaled again: the ratio goes on an amount just looked up.
-    for (int i = 0; i < 3; ++i)
-        if (fresh[i]) row[kItems[i]] = R(row.get(kItems[i]) * s.ratio[i]);
+    // A part that was not looked up (item off, or no key) takes its share again as it stands:
+    // an item switched off has the share 0 and so counts nothing.
+    if (ratios)
+        for (int i = 0; i < 3; ++i) row[kItems[i]] = R(row.get(kItems[i]) * s.ratio[i]);
     const Decimal multiple = row.get(QStringLiteral("倍")), months = row.get(QStringLiteral("月數")),
                   supMonths = row.get(QStringLiteral("主月"));
     auto part = [&](const QString& suffix) {

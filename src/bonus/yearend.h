@@ -51,15 +51,14 @@ InsuredHere buildInsuredHere(const dbf::Table& b4, const QString& year, const QS
 
 using StaffRef = std::optional<dbf::RowSet::Ref>;
 
-// Which of the three items were looked up afresh (and so take their ratio).
-using Fresh = std::array<bool, 3>;
-
 // The standard parts of a person: each counted item the person has a key for is looked up
-// (月, 專, 主 and, with the split, their previous-standard parts). Returns the items looked up.
-Fresh yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const dbf::RowSet& a2);
-// The bonus step: the ratios on the items looked up afresh, then 金額, 金上, 應稅 and 稅, then
-// the premium step.
-void yearEndBonus(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const Fresh& fresh,
+// (月, 專, 主 and, with the split, their previous-standard parts); the others keep what the
+// row holds.
+void yearEndParts(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const dbf::RowSet& a2);
+// The bonus step: with `ratios`, every current part (looked up or kept) takes its item's share
+// again; then 金額, 金上, 應稅 and 稅, then the premium step. Parts typed by the clerk go in
+// without the ratios.
+void yearEndBonus(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, bool ratios,
                   const InsuredHere& insured);
 // The premium step: 補保 from 應稅 (left as stored while the insured-here list is empty).
 void yearEndPremium(YearEndRow& row, const StaffRef& staff, const YearEndSettings& s, const InsuredHere& insured);

@@ -60,8 +60,9 @@ dbf::RowSet yearEndTable(const YearEndSources& s, const QString& year, YearEndOu
     dbf::RowSet out(fields);
     for (int i = 0; i < c4.size(); ++i) {
         if (c4.trimmed(i, u"年") != year) continue;
+        // A bonus wholly on the previous standard (金額 0) is paid but not printed or mailed.
+        if (!(c4.number(i, u"金額") > 0)) continue;
         const Decimal gross = c4.number(i, u"金額") + c4.number(i, u"金上");
-        if (!(gross > 0)) continue;
         const int p = rowOf(b1, QStringLiteral("no"), c4.trimmed(i, u"no"));
         if (p < 0) continue;
         if (mail && b1.trimmed(p, u"mail").isEmpty()) continue;

@@ -9,7 +9,7 @@ class Table;
 
 // What the year-end bonus screen prints and mails from the ledger c4 of one income year:
 // the table 年 of the register, the notices and the e-mail, and the withholding statistics.
-// The rows taken are those with a gross bonus 金額 + 金上 above 0; with any person of the
+// The rows taken are those whose 金額 is above 0 (金上 alone does not count); with any person of the
 // work table 終 marked, only the marked persons stay (not in the statistics).
 namespace lorq::bonus {
 

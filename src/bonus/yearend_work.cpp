@@ -52,10 +52,10 @@ StaffRef YearEndWork::staffOf(const QString& no) {
     return std::nullopt;
 }
 
-int YearEndWork::addRow(const QString& no, bool withMonths, bool supervisoryTwelve) {
+int YearEndWork::addRow(const QString& no, bool withMonths, bool supervisoryTwelve, bool withPaymentMonth) {
     QList<std::pair<QString, dbf::Value>> v{{QStringLiteral("年"), txt(m_year)},
-                                            {QStringLiteral("年月"), txt(m_month)},
                                             {QStringLiteral("no"), txt(text::trim(no))}};
+    if (withPaymentMonth) v.append({QStringLiteral("年月"), txt(m_month)});
     if (withMonths) {
         v.append({QStringLiteral("月數"), num(12)});
         v.append({QStringLiteral("主月"), num(supervisoryTwelve ? 12 : 0)});
@@ -82,8 +82,8 @@ void YearEndWork::computeAll() {
         }
         const StaffRef staff = dbf::RowSet::Ref(m_staff, i);
         YearEndRow r = YearEndRow::load(*t.c4, row);
-        const Fresh fresh = yearEndParts(r, staff, s, a2);
-        yearEndBonus(r, staff, s, fresh, m_insured);
+        yearEndParts(r, staff, s, a2);
+        yearEndBonus(r, staff, s, true, m_insured);
         r.store(*t.c4, row);
     }
 }
@@ -108,8 +108,8 @@ void YearEndWork::computeDisplayed(const QStringList& staffNumbers) {
         t.c4->setNumber(row, u"倍", s.multiple);
         const StaffRef staff = staffOf(no);
         YearEndRow r = YearEndRow::load(*t.c4, row);
-        const Fresh fresh = yearEndParts(r, staff, s, a2);
-        yearEndBonus(r, staff, s, fresh, m_insured);
+        yearEndParts(r, staff, s, a2);
+        yearEndBonus(r, staff, s, true, m_insured);
         r.store(*t.c4, row);
     }
 }
@@ -120,15 +120,16 @@ void YearEndWork::computePerson(const QString& no) {
     const dbf::RowSet a2 = dbf::RowSet::load(*t.a2);
     const YearEndSettings s = YearEndSettings::read(*t.a1);
     int row = findRow(no);
-    // The row gets the picked payment month when it is made.
-    if (row < 0) row = addRow(no, false, false);
+    // Made with year and staff number only: the payment month ("01") is given when the screen
+    // is left, whatever month is picked.
+    if (row < 0) row = addRow(no, false, false, false);
     const StaffRef staff = staffOf(no);
     YearEndRow r = YearEndRow::load(*t.c4, row);
-    const Fresh fresh = yearEndParts(r, staff, s, a2);
+    yearEndParts(r, staff, s, a2);
     r[QStringLiteral("主月")] = 12;
     r[QStringLiteral("月數")] = 12;
     r[QStringLiteral("倍")] = s.multiple;
-    yearEndBonus(r, staff, s, fresh, m_insured);
+    yearEndBonus(r, staff, s, true, m_insured);
     r.store(*t.c4, row);
 }
 
@@ -147,7 +148,7 @@ void YearEndWork::editPerson(const QString& no, const Typed& typed) {
     r[QStringLiteral("扣")] = typed.deduction;
     r[QStringLiteral("月數")] = typed.months;
     // The typed parts as they stand: no ratio, the previous-standard parts as stored.
-    yearEndBonus(r, staffOf(no), s, Fresh{}, m_insured);
+    yearEndBonus(r, staffOf(no), s, false, m_insured);
     r.store(*t.c4, row);
 }
 
@@ -160,9 +161,8 @@ bool YearEndWork::storeOnly(const QString& no, const QString& field, const Decim
 
 void YearEndWork::sweep() {
     for (int r : t.c4->visibleRows()) {
-        // A bonus wholly on the previous standard stays.
-        const Decimal payable = t.c4->number(r, u"金額") + t.c4->number(r, u"金上") + t.c4->number(r, u"應稅");
-        if (payable.isZero()) t.c4->markDeleted(r);
+        // 金上 does not count: a bonus wholly on the previous standard with nothing taxable goes.
+        if ((t.c4->number(r, u"金額") + t.c4->number(r, u"應稅")).isZero()) t.c4->markDeleted(r);
         else if (t.c4->trimmed(r, u"年月").isEmpty()) t.c4->setText(r, u"年月", QStringLiteral("01"));
     }
     t.c4->pack();

@@ -50,12 +50,12 @@ public:
     void editPerson(const QString& no, const Typed& typed);
     // 稅, 扣 or 補保 typed alone into an existing row; false without a row.
     bool storeOnly(const QString& no, const QString& field, const Decimal& value);
-    // Rows with nothing payable go (every year), rows without a payment month get "01".
+    // Rows whose 金額 + 應稅 is 0 go (every year), rows without a payment month get "01".
     void sweep();
 
 private:
     StaffRef staffOf(const QString& no);
-    int addRow(const QString& no, bool withMonths, bool supervisoryTwelve);
+    int addRow(const QString& no, bool withMonths, bool supervisoryTwelve, bool withPaymentMonth = true);
 
     Tables t;
     QString m_year, m_month;

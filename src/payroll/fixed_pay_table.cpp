@@ -2,6 +2,7 @@
 #include "platform/core/error.h"
 #include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
+#include <cstdint>
 
 namespace lorq::payroll {
 
@@ -90,24 +91,72 @@ int FixedPayTable::append(const FixedPayRow& row) {
 
 void FixedPayTable::appendAll(const QList<FixedPayRow>& rows) {
     if (rows.isEmpty()) return;
+    // The fields are resolved once for the month, and each row's values are written into one
+    // list of the same shape, reused: a month is hundreds of thousands of values.
     const RowFields fields = rowFields(m_table, rows.first());
-    QList<QList<dbf::Value>> values;
-    values.reserve(rows.size());
-    for (const auto& r : rows) {
-        const auto named = r.values();
-        bool same = named.size() == fields.names.size();
-        for (int k = 0; same && k < named.size(); ++k) same = named[k].first == fields.names[k];
-        if (!same) throw Error(QStringLiteral("資料表 %1 的寫入欄位不一致，未寫入任何資料").arg(m_table.name()));
-        checkFits(m_table, fields, r, named);
-        QList<dbf::Value> v;
-        v.reserve(named.size());
-        for (const auto& n : named) v.append(n.second);
-        values.append(std::move(v));
+    const auto& amounts = FixedPayRow::amountFields();
+    if (fields.names.size() != amounts.size() + 4)
+        throw Error(QStringLiteral("資料表 %1 的寫入欄位不一致，未寫入任何資料").arg(m_table.name()));
+    struct Number {
+        const dbf::FieldDef* def; // checked only where the field stores digits
+        const QString* name;
+        // The whole amounts whose text fits the field (its length as textLength counts it).
+        int64_t most = INT64_MAX, least = INT64_MIN;
+    };
+    QList<Number> numbers;
+    numbers.reserve(amounts.size() + 1);
+    for (int k = 0; k < amounts.size() + 1; ++k) {
+        const dbf::FieldDef& def = m_table.field(fields.indexes[k + 2]);
+        const bool digits = def.isNumber() && def.type == dbf::FieldType::Numeric;
+        Number n{digits ? &def : nullptr, &fields.names[k + 2]};
+        if (digits) {
+            const int room = def.width - (def.decimals > 0 ? def.decimals + 1 : 0); // for the digits
+            auto largest = [](int count) -> int64_t { // the largest of `count` digits, 0 for none
+                if (count >= 19) return INT64_MAX;
+                int64_t v = 0;
+                for (int i = 0; i < count; ++i) v = v * 10 + 9;
+                return v;
+            };
+            if (room < 1) {
+                n.most = -1; // not even 0 fits
+                n.least = 0;
+            } else {
+                n.most = largest(room);
+                n.least = room - 1 >= 19 ? INT64_MIN : -largest(room - 1);
+            }
+        }
+        numbers.append(n);
     }
+    auto refuse = [&](const FixedPayRow& r, int k, const Decimal& number) {
+        throw Error(QStringLiteral("資料表 %1 的欄位 %2 容不下 %3（年月 %4，編號 %5），未寫入任何資料")
+                        .arg(m_table.name(), *numbers[k].name, number.toString(), r.年月, r.no));
+    };
+    // Every row is checked before any is written, so that the message names the first row
+    // refused in stored order.
+    for (const auto& r : rows) {
+        for (int k = 0; k < amounts.size(); ++k) {
+            const int64_t amount = r.*amounts[k].member;
+            if (amount > numbers[k].most || amount < numbers[k].least) refuse(r, k, Decimal(amount));
+        }
+        if (const dbf::FieldDef* def = numbers[amounts.size()].def) {
+            const Decimal days = r.天.roundHalfAway(3);
+            if (textLength(days, def->decimals) > def->width) refuse(r, int(amounts.size()), days);
+        }
+    }
+    QList<dbf::Value> v(fields.indexes.size());
+    const qsizetype last = v.size() - 1;
     // One batch: either the whole month is stored or none of it, even if the program is
     // killed or the disk fills on the way.
     dbf::Table::Batch batch(m_table);
-    for (const auto& v : values) batch.append(fields.indexes, v);
+    batch.reserve(int(rows.size()));
+    for (const auto& r : rows) {
+        v[0] = r.年月;
+        v[1] = r.no;
+        for (int k = 0; k < amounts.size(); ++k) v[k + 2] = Decimal(r.*amounts[k].member);
+        v[last - 1] = r.天.roundHalfAway(3);
+        v[last] = r.註;
+        batch.append(fields.indexes, v);
+    }
     batch.commit();
 }
 

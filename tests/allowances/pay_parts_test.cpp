@@ -57,6 +57,10 @@ TEST(HourlyRate, TheThreeRoundingOptionsOfThePartsExample) {
     EXPECT_EQ(hourlyRate(45350, 240, RateRounding::Whole), Decimal(188));
     EXPECT_EQ(hourlyRate(45350, 240, RateRounding::Round), Decimal(189));
     EXPECT_EQ(hourlyRate(45350, 240, RateRounding::TwoPlaces), d("188.95"));
+    // 45,240 / 240 = 188.5 exactly: cut, rounded away from zero, kept.
+    EXPECT_EQ(hourlyRate(45240, 240, RateRounding::Whole), Decimal(188));
+    EXPECT_EQ(hourlyRate(45240, 240, RateRounding::Round), Decimal(189));
+    EXPECT_EQ(hourlyRate(45240, 240, RateRounding::TwoPlaces), d("188.5"));
     // No divisor: no rate is divided by it.
     EXPECT_EQ(hourlyRate(45350, 0, RateRounding::Round), Decimal(0));
 }
@@ -75,6 +79,10 @@ TEST(OvertimeAmount, ExtendedHoursAndTheLabourCeiling) {
         {"150.10", "2.5", "0", "0", "勞保", 376}, // rounded up for the labour-insured
         {"150.10", "2.5", "0", "0", "再勞", 376}, // "勞" anywhere in the code
         {"200", "0", "0.5", "0", "勞保", 134},     // only the ordinary hours are rounded up
+        // A rate of two decimals: 472.375 up to 473; 1.5 × ROUND(251.93) = 378; 0.5 × ROUND(314.92)
+        // = 157.5, a half rounded away from zero.
+        {"188.95", "2.5", "1.5", "0.5", "勞保", 1009},
+        {"188.95", "2.5", "1.5", "0.5", "公保", 1008},
     };
     for (const Case& c : cases) {
         const OvertimeAmount a = overtimeAmount(d(c.rate), d(c.h0), d(c.h1), d(c.h2), QString::fromUtf8(c.insurance));

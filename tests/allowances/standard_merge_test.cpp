@@ -110,3 +110,19 @@ TEST(ShippedStandard, TheShippedPayStandardsOfferTheMerge) {
     Table fresh = Table::open(QStringLiteral(LORQ_TEST_RELEASE_DIR) + u8("/標準/標"));
     EXPECT_TRUE(allowances::standardMerged(fresh));
 }
+
+// The shipped new standard carries the replaced standard's amounts: a grade still at them, of a
+// civil servant or of a teacher, is moved to the new amount (公 750 and 教 680 both from 55,510 to
+// 57,220), and one already at the new amount keeps it.
+TEST_F(StandardMerge, TheShippedNewStandardMovesGradesStillAtTheReplacedStandard) {
+    write(u8("dbf/a2"), {{{u8("區分"), v("公")}, {u8("薪額"), v("750")}, {u8("月支"), n("55510")}, {u8("公保"), n("55510")}},
+                         {{u8("區分"), v("教")}, {u8("薪額"), v("680")}, {u8("月支"), n("55510")}, {u8("公保"), n("55510")}},
+                         {{u8("區分"), v("教")}, {u8("薪額"), v("650")}, {u8("月支"), n("55690")}, {u8("公保"), n("55690")}}});
+    Table a2 = Table::open(root::table(QStringLiteral("dbf/a2")));
+    allowances::mergeStandard(a2, QStringLiteral(LORQ_TEST_RELEASE_DIR) + u8("/標準/標"),
+                              root::table(QStringLiteral("標準/a2_113")));
+    QStringList got;
+    for (int r = 0; r < 3; ++r)
+        got << a2.trimmed(r, u"薪額") + u':' + a2.number(r, u"月支").toString() + u'/' + a2.number(r, u"公保").toString();
+    EXPECT_EQ(got, (QStringList{u8("750:57220/57220"), u8("680:57220/57220"), u8("650:55690/55690")}));
+}

@@ -135,7 +135,7 @@ TEST_F(ConsolationYear, ComputedEditedListedAndCounted) {
     EXPECT_EQ(reg.number(0, u"月支"), Decimal(61660));
     const dbf::RowSet mail = work->mailRows();
     ASSERT_EQ(mail.size(), 1);
-    EXPECT_EQ(mail.text(0, u"舊比"), QStringLiteral(" 70%"));
+    EXPECT_EQ(mail.text(0, u"舊比"), QStringLiteral("70%"));
     EXPECT_EQ(mail.text(0, u"新比"), QStringLiteral("25%"));
     EXPECT_EQ(mail.trimmed(0, u"兼比"), QStringLiteral("兼領67%月退"));
     EXPECT_EQ(mail.number(0, u"實"), Decimal(39051)) << "1,953 of tax is below the floor";
@@ -145,6 +145,13 @@ TEST_F(ConsolationYear, ComputedEditedListedAndCounted) {
     EXPECT_EQ(counts.taxedCount, 0);
     EXPECT_EQ(counts.untaxedCount, 2);
     EXPECT_EQ(counts.untaxedIncome, Decimal(39051 + 12345));
+
+    // 舊制 40 is stored unchanged, the pension ratio stays at 0.95 and the amount with it; the
+    // old-system share of the notice takes the three places it needs.
+    work->editOldYears(listed("00001"), 40);
+    EXPECT_EQ(b1.number(0, u"退_舊"), Decimal(40));
+    EXPECT_EQ(c8.number(work->findRow(QStringLiteral("00001")), u"金額"), Decimal(39051));
+    EXPECT_EQ(work->mailRows().text(0, u"舊比"), QStringLiteral("100%"));
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(ConsolationScreen, ComputesEditsPrintsAndMerges) {
                                root::file(QStringLiteral("mail/慰.xls"))},
                               &sheet),
               0);
-    EXPECT_EQ(QString::fromUtf8(sheet.trimmed()), QStringLiteral("2  75% 20%"));
+    EXPECT_EQ(QString::fromUtf8(sheet.trimmed()), QStringLiteral("2 75% 20%"));
 
     {
         prompt::Script answers;

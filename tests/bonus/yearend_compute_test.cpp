@@ -81,8 +81,8 @@ YearEndRow computed(YearEndRow r, const dbf::RowSet& staff, const YearEndSetting
                     const InsuredHere& insured = listed({"99999"})) {
     const dbf::RowSet a2 = yearEndStandards();
     const StaffRef ref = dbf::RowSet::Ref(staff, 0);
-    const Fresh fresh = yearEndParts(r, ref, s, a2);
-    yearEndBonus(r, ref, s, fresh, insured);
+    yearEndParts(r, ref, s, a2);
+    yearEndBonus(r, ref, s, true, insured);
     return r;
 }
 
@@ -104,12 +104,24 @@ TEST(YearEndBonus, PartsMonthsAndMultiple) {
          bonusRow("1.5", 12, 12), {}, [](YearEndSettings& s) { s.split = true; s.ratio[0] = dec("0.5"); },
          {{"月", 500}, {"月上", 39000}, {"專", 200}, {"主", 100}, {"金額", 1050 + 150}, {"金上", 65700 + 4350},
           {"應稅", 71250}}},
-        {"an item switched off keeps its stored part and takes no ratio", [] {
+        {"an item switched off is not looked up: its stored part takes the share again", [] {
              YearEndRow r = bonusRow("1", 12, 0);
              r[QStringLiteral("專")] = 1000;
              return r;
          }(), {}, [](YearEndSettings& s) { s.counted[1] = false; s.ratio[1] = dec("0.5"); },
-         {{"專", 1000}, {"金額", 41000}}},
+         {{"專", 500}, {"金額", 40500}}},
+        {"switched off on the screen its share is 0: the stored part counts nothing", [] {
+             YearEndRow r = bonusRow("1", 12, 12);
+             r[QStringLiteral("主")] = 3000;
+             return r;
+         }(), {}, [](YearEndSettings& s) { s.counted[2] = false; s.ratio[2] = 0; s.taxable[2] = false; },
+         {{"主", 0}, {"金額", 45000}, {"應稅", 45000}}},
+        {"no supervisory post: the stored part is kept and halved again by its share", [] {
+             YearEndRow r = bonusRow("1", 12, 12);
+             r[QStringLiteral("主")] = 3000;
+             return r;
+         }(), {{"主管", ""}}, [](YearEndSettings& s) { s.ratio[2] = dec("0.5"); },
+         {{"主", 1500}, {"金額", 45000 + 1500}}},
         {"the amount off taxable income above the base: negative, no tax, no premium", bonusRow("1.5", 12, 12),
          {{"抵扣", 60000}}, {}, {{"應稅", -12000}, {"稅", 0}, {"補保", 0}}},
         {"a tax-free share lowers the monthly base first", bonusRow("1", 12, 12), {{"免稅比", 0.5}}, {},
@@ -140,7 +152,7 @@ TEST(YearEndBonus, TaxTruncatesAndStopsBelowTheFloor) {
         YearEndRow r = bonusRow("1", 12, 0);
         r[QStringLiteral("月")] = c.base;
         YearEndSettings s = yearEndSettings();
-        yearEndBonus(r, std::nullopt, s, Fresh{}, InsuredHere());
+        yearEndBonus(r, std::nullopt, s, false, InsuredHere());
         EXPECT_EQ(v(r, "應稅"), c.base);
         EXPECT_EQ(v(r, "稅"), c.tax) << c.base;
     }
@@ -165,14 +177,14 @@ TEST(YearEndBonus, SupplementaryPremiumByTheInsuredHereList) {
         r[QStringLiteral("月")] = 27470;
         r[QStringLiteral("補保")] = 123;
         const dbf::RowSet staff = person(c.staff);
-        yearEndBonus(r, dbf::RowSet::Ref(staff, 0), yearEndSettings(), Fresh{}, c.insured);
+        yearEndBonus(r, dbf::RowSet::Ref(staff, 0), yearEndSettings(), false, c.insured);
         EXPECT_EQ(v(r, "補保"), c.premium) << c.why;
     }
     // One dollar below the floor: nothing.
     YearEndRow r = bonusRow("1", 12, 0);
     r[QStringLiteral("月")] = 27469;
     const dbf::RowSet staff = person();
-    yearEndBonus(r, dbf::RowSet::Ref(staff, 0), yearEndSettings(), Fresh{}, listed({"00002"}));
+    yearEndBonus(r, dbf::RowSet::Ref(staff, 0), yearEndSettings(), false, listed({"00002"}));
     EXPECT_EQ(v(r, "補保"), 0);
 }
 
@@ -184,10 +196,12 @@ TEST(YearEndBonus, ComputingTwiceGivesTheSameRow) {
     const YearEndRow once = computed(bonusRow("1.5", 12, 12), staff, s);
     const YearEndRow twice = computed(once, staff, s);
     EXPECT_EQ(once.n, twice.n);
-    // Switched off after the first run, an item keeps its scaled part unscaled again.
+    // Switched off after the first run with its share left at 0.5, the item is not looked up
+    // again and its stored 500 takes the share once more.
+    ASSERT_EQ(v(once, "月"), 500);
     s.counted[0] = false;
     const YearEndRow off = computed(once, staff, s);
-    EXPECT_EQ(v(off, "月"), v(once, "月"));
+    EXPECT_EQ(v(off, "月"), 250);
 }
 
 TEST(YearEndBonus, InsuredHereListFallsBackToTheLatestMonthByNumber) {

@@ -139,6 +139,78 @@ TEST_F(YearEndYear, RegisterTotalEqualsTheTransferListsYearEndTotal) {
     }
 }
 
+// A bonus wholly on the previous standard is paid by the transfer list but left out of the
+// register and the notices, which take only rows with 金額 above 0.
+TEST_F(YearEndYear, RegisterAndNoticesTakeOnlyRowsWithACurrentBonus) {
+    computeYear(false);
+    {
+        dbf::Table c4 = dbf::Table::open(root::table(QStringLiteral("dbf/c4")));
+        c4.append({{QStringLiteral("年"), QStringLiteral("114")}, {QStringLiteral("年月"), QStringLiteral("01")},
+                   {QStringLiteral("no"), QStringLiteral("00004")}, {QStringLiteral("金上"), Decimal(5000)},
+                   {QStringLiteral("應稅"), Decimal(5000)}});
+    }
+    dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+    dbf::Table a6 = dbf::Table::open(root::table(QStringLiteral("dbf/a6")));
+    dbf::Table a7 = dbf::Table::open(root::table(QStringLiteral("dbf/a7")));
+    dbf::Table a9 = dbf::Table::open(root::table(QStringLiteral("dbf/a9")));
+    dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+    dbf::Table c4 = dbf::Table::open(root::table(QStringLiteral("dbf/c4")));
+    for (YearEndOutput o : {YearEndOutput::Register, YearEndOutput::Notices}) {
+        const dbf::RowSet t = yearEndTable({&a1, &a6, &a7, &a9, &b1, &c4, nullptr}, QStringLiteral("114"), o);
+        ASSERT_EQ(t.size(), 2);
+        for (int i = 0; i < t.size(); ++i) EXPECT_NE(t.trimmed(i, u"no"), QStringLiteral("00004"));
+    }
+}
+
+// One person computed alone gets no payment month until the sweep gives "01", even with "02"
+// picked; a detail edit's new row takes the picked month. The sweep keeps only rows whose
+// 金額 + 應稅 is not 0: the previous-standard bonus 金上 does not save a row.
+TEST_F(YearEndYear, PersonComputedAloneAndTheSweep) {
+    dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+    dbf::Table a2 = dbf::Table::open(root::table(QStringLiteral("dbf/a2")));
+    dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+    dbf::Table b4 = dbf::Table::open(root::table(QStringLiteral("dbf/b4")));
+    dbf::Table c4 = YearEndWork::openLedger();
+    struct Kept {
+        const char* no;
+        int current, before, taxable;
+        bool stays;
+    };
+    const QList<Kept> rows{{"00011", 0, 5000, 0, false},  {"00012", 100, 0, -100, false}, {"00013", 0, 0, 0, false},
+                           {"00014", 0, 5000, 5000, true}, {"00015", 0, 0, -300, true}};
+    for (const Kept& k : rows)
+        c4.append({{QStringLiteral("年"), QStringLiteral("113")}, {QStringLiteral("年月"), QStringLiteral("01")},
+                   {QStringLiteral("no"), QString::fromUtf8(k.no)}, {QStringLiteral("金額"), Decimal(k.current)},
+                   {QStringLiteral("金上"), Decimal(k.before)}, {QStringLiteral("應稅"), Decimal(k.taxable)}});
+    YearEndWork work({&a1, &a2, &b1, &b4, &c4});
+    work.setPeriod(QStringLiteral("114"), QStringLiteral("02"));
+    work.computePerson(QStringLiteral("00002"));
+    work.editPerson(QStringLiteral("00001"), {36190, 0, 0, Decimal::fromString(u"1.5"), 12, 0, 0});
+    const int alone = work.findRow(QStringLiteral("00002")), edited = work.findRow(QStringLiteral("00001"));
+    ASSERT_GE(alone, 0);
+    ASSERT_GE(edited, 0);
+    EXPECT_EQ(c4.trimmed(alone, u"年月"), QString());
+    EXPECT_EQ(c4.trimmed(edited, u"年月"), QStringLiteral("02"));
+    // 1.5 x 61,660 for twelve months; no fixed pay of 11402, so the list is that of 11401.
+    EXPECT_EQ(c4.number(alone, u"金額"), Decimal(92490));
+    EXPECT_EQ(c4.number(alone, u"補保"), Decimal(1952));
+    EXPECT_EQ(c4.number(edited, u"補保"), Decimal(0));
+    work.sweep();
+    const dbf::RowSet left = dbf::RowSet::load(c4);
+    for (const Kept& k : rows) {
+        bool found = false;
+        for (int i = 0; i < left.size(); ++i) found = found || left.trimmed(i, u"no") == QString::fromUtf8(k.no);
+        EXPECT_EQ(found, k.stays) << k.no;
+    }
+    for (int i = 0; i < left.size(); ++i) {
+        if (left.trimmed(i, u"no") == QStringLiteral("00002")) {
+            EXPECT_EQ(left.trimmed(i, u"年月"), QStringLiteral("01"));
+        } else if (left.trimmed(i, u"no") == QStringLiteral("00001")) {
+            EXPECT_EQ(left.trimmed(i, u"年月"), QStringLiteral("02"));
+        }
+    }
+}
+
 TEST_F(YearEndYear, ScreenComputesRefusesAgainPrintsAndSweeps) {
     auto screen = std::make_unique<Xc4Screen>();
     ASSERT_TRUE(lorq::test::activate(screen.get()));

@@ -252,7 +252,13 @@ void Xd1Screen::writePeriod() {
 void Xd1Screen::previewList() {
     writePeriod();
     const QString path = root::table(QStringLiteral("sql/補保明"));
-    const RowSet rows = Table::exists(path) ? RowSet::load(path) : RowSet();
+    // No month computed yet: nothing to list (an empty set of rows has none of the fields the
+    // layout prints).
+    if (!Table::exists(path)) {
+        prompt::message(QStringLiteral("本月無個人補充保費!!"));
+        return;
+    }
+    const RowSet rows = RowSet::load(path);
     report::Job job(report::loadLayout(QStringLiteral("補保明")), rows);
     job.setRecord(QStringLiteral("a1"), *m_a1);
     report::preview({job}, this);
@@ -261,7 +267,11 @@ void Xd1Screen::previewList() {
 void Xd1Screen::previewSummary() {
     writePeriod();
     const QString adjusted = root::table(QStringLiteral("sql/x4")), computed = root::table(QStringLiteral("sql/補單"));
-    RowSet rows = Table::exists(adjusted) ? RowSet::load(adjusted) : RowSet();
+    if (!Table::exists(adjusted)) {
+        prompt::message(QStringLiteral("本月無個人補充保費!!"));
+        return;
+    }
+    RowSet rows = RowSet::load(adjusted);
     // The computed amounts beside the adjusted ones.
     if (Table::exists(computed)) {
         const RowSet original = RowSet::load(computed);

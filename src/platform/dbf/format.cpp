@@ -540,7 +540,51 @@ Value decodeValue(const FieldDef& f, const char* raw, const Memo* memo) {
 }
 
 // Digits written straight into the field: writing a month's rows formats millions.
+namespace {
+// "00" to "99", for writing two digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+} // namespace
+
+[[noreturn]] static void refuseNumber(const FieldDef& f, const Decimal& d, const QString& table) {
+    fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
+             .arg(fieldWhat(table, f), d.normalized().toString())
+             .arg(f.width)
+             .arg(f.decimals));
+}
+
 void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, char* dst) {
+    // Whole amounts into fields without decimals, nearly every number a month writes: the
+    // digits go straight to the field's right end, two at a time.
+    if (f.decimals == 0 && d.scale() == 0) {
+        const Decimal::Int m = d.mantissa();
+        if (m <= Decimal::Int(INT64_MAX) && m >= -Decimal::Int(INT64_MAX)) {
+            const bool neg = m < 0;
+            quint64 v = quint64(neg ? -qint64(m) : qint64(m));
+            char buf[24];
+            char* end = buf + sizeof buf;
+            char* p = end;
+            while (v >= 100) {
+                const unsigned pair = unsigned(v % 100) * 2;
+                v /= 100;
+                *--p = kDigitPairs[pair + 1];
+                *--p = kDigitPairs[pair];
+            }
+            if (v >= 10) {
+                *--p = kDigitPairs[v * 2 + 1];
+                *--p = kDigitPairs[v * 2];
+            } else {
+                *--p = char('0' + v);
+            }
+            if (neg) *--p = '-';
+            const int len = int(end - p);
+            if (len > f.width) refuseNumber(f, d, table);
+            std::memset(dst, ' ', f.width - len);
+            std::memcpy(dst + (f.width - len), p, len);
+            return;
+        }
+    }
     Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
     Decimal::Int m = r.mantissa();
     bool neg = m < 0;
@@ -568,11 +612,7 @@ void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, cha
     if (f.decimals > 0 && buf[at] == '0' && int(sizeof buf) - at + (neg ? 1 : 0) > f.width) ++at;
     if (neg) buf[--at] = '-';
     int len = int(sizeof buf) - at;
-    if (len > f.width)
-        fail(QStringLiteral("%1：數值 %2 超出欄位寬度 N(%3,%4)，未存入")
-                 .arg(fieldWhat(table, f), d.normalized().toString())
-                 .arg(f.width)
-                 .arg(f.decimals));
+    if (len > f.width) refuseNumber(f, d, table);
     std::memset(dst, ' ', f.width - len);
     std::memcpy(dst + (f.width - len), buf + at, len);
 }

@@ -544,6 +544,11 @@ Table::Batch::Batch(Batch&&) noexcept = default;
 
 int Table::Batch::size() const { return m_state ? int(m_state->records.size() / need(m_state->file).layout.recordLength) : 0; }
 
+void Table::Batch::reserve(int rows) {
+    if (!m_state || m_state->done) return;
+    m_state->records.reserve(qsizetype(rows) * need(m_state->file).layout.recordLength);
+}
+
 char* Table::Batch::newRecord() {
     if (!m_state || m_state->done) fail(QStringLiteral("資料表的整批寫入已結束"));
     TableFile& f = need(m_state->file);
@@ -811,6 +816,14 @@ struct Scan::State {
 };
 
 namespace {
+inline void prefetch(const char* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 std::pair<const char*, int> trimmedBytes(const char* p, int n) {
     int b = 0;
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
@@ -885,25 +898,42 @@ void Scan::each(const std::function<bool(const Row&)>& visit) const {
         int offset, width;
         const char* bytes;
         int size;
+        QByteArray padded; // the key as it is nearly always stored: blank-padded to the width
+        // Whether a field's bytes, trimmed of blanks, are the key.
+        bool matches(const char* field) const {
+            if (std::memcmp(field, padded.constData(), width) == 0) return true;
+            // Unless the field starts with a blank, its trimmed text starts at its first byte.
+            if (field[0] != ' ' && field[0] != '\0' && size > 0 && field[0] != bytes[0]) return false;
+            auto [p, n] = trimmedBytes(field, width);
+            return n == size && std::memcmp(p, bytes, n) == 0;
+        }
     };
     QList<Key> keys;
-    for (const auto& [f, b] : m->keys) keys.append({l.offsets[f], l.fields[f].width, b.constData(), int(b.size())});
+    for (const auto& [f, b] : m->keys) {
+        const int width = l.fields[f].width;
+        if (b.size() > width) return; // a key longer than its field is in no row
+        keys.append({l.offsets[f], width, b.constData(), int(b.size()), b.leftJustified(width, ' ')});
+    }
     Row row;
     row.m_scan = this;
     auto take = [&](const char* rec, int index) {
         if (g_hideDeleted && rec[0] == '*') return true;
-        for (const Key& k : keys) {
-            auto [p, n] = trimmedBytes(rec + k.offset, k.width);
-            if (n != k.size || std::memcmp(p, k.bytes, n) != 0) return true;
-        }
+        for (const Key& k : keys)
+            if (!k.matches(rec + k.offset)) return true;
         row.m_rec = rec;
         row.m_index = index;
         return visit(row);
     };
     if (m->open) {
+        // Only the key bytes of each record are read: the scan runs at the speed of memory,
+        // with the records a few ahead asked for early.
         const TableFile& f = *m->open;
-        for (int r = 0, n = f.rowCount(); r < n; ++r)
+        const int ahead = 8;
+        const int probeAt = keys.isEmpty() ? 0 : keys.first().offset;
+        for (int r = 0, n = f.rowCount(); r < n; ++r) {
+            if (r + ahead < n) prefetch(f.rec(r + ahead) + probeAt);
             if (!take(f.rec(r), r)) return;
+        }
         return;
     }
     // About a megabyte of whole records at a time.

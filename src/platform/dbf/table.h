@@ -112,6 +112,7 @@ public:
         void append(const QList<int>& fields, const QList<Value>& values);
         void appendRaw(const QByteArray& record); // a whole record with its flag
         int size() const;
+        void reserve(int rows); // room for so many rows, to write them without regrowing
         // Writes the rows; returns the number of the first. Throws lorq::Error (and the table
         // keeps its old rows) when they cannot be written.
         int commit();

@@ -15,7 +15,8 @@ Script::~Script() {
 
 QString Script::answer(const Request& request) {
     asked.append(request);
-    return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+    if (!m_answers.isEmpty()) return m_answers.takeFirst();
+    return by ? by(request) : QString();
 }
 
 QString openFile(QWidget* parent, const QString& caption, const QString& filter, const QString& dir) {

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -30,6 +31,8 @@ public:
     Script& operator=(const Script&) = delete;
     Script& then(const QString& path) { m_answers.append(path); return *this; }
     QList<Request> asked;
+    // When set, answers each request once the scripted paths have run out.
+    std::function<QString(const Request&)> by;
     QString answer(const Request& request);
 
 private:
