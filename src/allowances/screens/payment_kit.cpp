@@ -10,9 +10,12 @@
 #include "platform/services/launcher.h"
 #include "platform/services/prompt.h"
 #include "platform/ui/bound.h"
+#include "platform/ui/widgets.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLayout>
 
 namespace lorq::allowances {
@@ -67,6 +70,57 @@ ui::StaffGroupPicker* staffPicker(ui::ClassList classes, const dbf::Table* b1, c
     picker->setObjectName(QStringLiteral("顯示選項"));
     picker->setSources(b1, a9, a7, a6);
     return picker;
+}
+
+QList<ui::Grid*> pageGrids(int count, const QList<ui::GridColumn>& columns, const QSize& minimum, QBoxLayout* row,
+                           QWidget* parent) {
+    QList<ui::Grid*> grids;
+    for (int page = 0; page < count; ++page) {
+        auto* g = new ui::Grid(parent);
+        g->setObjectName(QStringLiteral("名%1").arg(page + 1));
+        g->setColumns(columns);
+        g->setMinimumSize(minimum);
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (page + 1 < count) g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grids << g;
+        row->addWidget(g);
+    }
+    return grids;
+}
+
+QList<QPushButton*> monthButtons(const QStringList& captions, QGridLayout* grid, QWidget* parent) {
+    QList<QPushButton*> buttons;
+    for (const QString& caption : captions) {
+        QPushButton* b = ui::button(caption, parent);
+        b->setEnabled(false);
+        grid->addWidget(b, int(buttons.size()) / 2, int(buttons.size()) % 2);
+        buttons << b;
+    }
+    return buttons;
+}
+
+void addStandardChecks(QBoxLayout* column, dbf::Table& a1, const QList<std::pair<QString, QString>>& checks,
+                       const QString& localField, QWidget* parent) {
+    for (const auto& [caption, field] : checks) {
+        auto* box = new ui::BoundCheck(caption, a1, field, parent);
+        box->setObjectName(caption);
+        if (field == localField) box->setVisible(a1.number(unitRow(a1), u"地") > Decimal(0));
+        column->addWidget(box);
+    }
+}
+
+ui::Edit* addDefaultRow(QBoxLayout* column, const QString& name, QStringView mask, const QString& button,
+                        QPushButton*& pressed, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    auto* box = new ui::Edit(parent);
+    box->setObjectName(name);
+    box->setNumberMask(ui::NumberMask::of(mask));
+    box->setNumber(Decimal());
+    row->addWidget(box);
+    pressed = ui::button(button, parent);
+    row->addWidget(pressed);
+    column->addLayout(row);
+    return box;
 }
 
 void addNoticeRemark(QBoxLayout* column, dbf::Table& a1, QWidget* parent) {

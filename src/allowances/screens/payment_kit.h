@@ -1,14 +1,19 @@
 #pragma once
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/staff_group.h"
 #include <QComboBox>
+#include <QSize>
+#include <utility>
 #include <QList>
 #include <QString>
 #include <functional>
 
 class QBoxLayout;
+class QGridLayout;
+class QPushButton;
 class QWidget;
 
 // What the payment screens of overtime, untaken leave and the education subsidy share: the
@@ -32,6 +37,23 @@ void guarded(const std::function<void()>& step);
 // The "顯示選項" picker over the staff, their classes, units and titles, opening on 姓氏.
 ui::StaffGroupPicker* staffPicker(ui::ClassList classes, const dbf::Table* b1, const dbf::Table* a9,
                                   const dbf::Table* a7, const dbf::Table* a6, QWidget* parent);
+
+// `count` grid pages 名1, 名2 ... with `columns` and at least `minimum`, side by side in `row`;
+// only the last one scrolls.
+QList<ui::Grid*> pageGrids(int count, const QList<ui::GridColumn>& columns, const QSize& minimum, QBoxLayout* row,
+                           QWidget* parent);
+
+// The buttons of a chosen month, disabled until one is chosen, two a row in `grid`.
+QList<QPushButton*> monthButtons(const QStringList& captions, QGridLayout* grid, QWidget* parent);
+
+// The checks of the pay items a rate is made of, bound to their unit record fields; the one of
+// `localField` shows only where the unit pays a local allowance (地).
+void addStandardChecks(QBoxLayout* column, dbf::Table& a1, const QList<std::pair<QString, QString>>& checks,
+                       const QString& localField, QWidget* parent);
+
+// The default amount box `name` with `mask` (0 at first) and its button, as a row of `column`.
+ui::Edit* addDefaultRow(QBoxLayout* column, const QString& name, QStringView mask, const QString& button,
+                        QPushButton*& pressed, QWidget* parent);
 
 // The notice remark "通知單備註" over the unit record, with its caption, added to `column`.
 void addNoticeRemark(QBoxLayout* column, dbf::Table& a1, QWidget* parent);

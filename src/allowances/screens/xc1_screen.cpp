@@ -70,18 +70,10 @@ void Xc1Screen::build() {
         ui::GridColumn(s("時2"), s("延 3-4")).masked(u"###.#").sized(44),
         ui::GridColumn(s("印"), s("印")).markColumn().sized(24),
     };
-    QList<ui::Grid*> grids;
-    for (int page = 0; page < 2; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(s("名%1").arg(page + 1));
-        g->setColumns(columns);
-        g->setMinimumSize(360, 420);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (page == 0) g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
-        g->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
-        grids << g;
-        middle->addWidget(g);
+    const QList<ui::Grid*> grids = pageGrids(2, columns, {360, 420}, middle, this);
+    for (int page = 0; page < grids.size(); ++page) {
+        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
+        grids[page]->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
     }
     m_pages = std::make_unique<PersonPages>(grids, kPersons, kPageColumns);
     m_pages->setStarts({0, 29});
@@ -89,15 +81,10 @@ void Xc1Screen::build() {
     // Settings and buttons.
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(s("支給標準內容"), this));
-    for (const auto& [caption, field] : QList<std::pair<QString, QString>>{{s("月支薪額"), s("加_月")},
-                                                                         {s("專業加給"), s("加_專")},
-                                                                         {s("職務加給"), s("加_主")},
-                                                                         {s("地域加給"), s("加_地")}}) {
-        auto* box = new ui::BoundCheck(caption, *m_a1, field, this);
-        box->setObjectName(caption);
-        if (field == u"加_地") box->setVisible(m_a1->number(unitRow(*m_a1), u"地") > Decimal(0));
-        side->addWidget(box);
-    }
+    addStandardChecks(side, *m_a1,
+                      {{s("月支薪額"), s("加_月")}, {s("專業加給"), s("加_專")}, {s("職務加給"), s("加_主")},
+                       {s("地域加給"), s("加_地")}},
+                      s("加_地"), this);
     side->addWidget(new QLabel(s("標準設定："), this));
     auto* divRow = new QHBoxLayout;
     divRow->addWidget(new QLabel(s("除以小時數"), this));
@@ -126,28 +113,15 @@ void Xc1Screen::build() {
     side->addWidget(m_preview);
 
     auto* buttons = new QGridLayout;
-    int n = 0;
-    for (const char* caption : {"既有", "清除", "加班存底", "列印通知單", "延長工時存底", "E-mail 分送通知"}) {
-        QPushButton* b = ui::button(s(caption), this);
-        b->setEnabled(false);
-        buttons->addWidget(b, n / 2, n % 2);
-        m_monthButtons << b;
-        ++n;
-    }
+    m_monthButtons = monthButtons({s("既有"), s("清除"), s("加班存底"), s("列印通知單"), s("延長工時存底"), s("E-mail 分送通知")},
+                                  buttons, this);
     m_mail = m_monthButtons.last();
     m_mail->setVisible(mailFoldersExist());
     QPushButton* rateTable = ui::button(s("列印對照表"), this);
     buttons->addWidget(rateTable, 3, 0);
     side->addLayout(buttons);
-    auto* defRow = new QHBoxLayout;
-    m_defaultHours = new ui::Edit(this);
-    m_defaultHours->setObjectName(s("預設時數"));
-    m_defaultHours->setNumberMask(ui::NumberMask::of(u"###.#"));
-    m_defaultHours->setNumber(Decimal());
-    defRow->addWidget(m_defaultHours);
-    QPushButton* defaults = ui::button(s("預設時"), this);
-    defRow->addWidget(defaults);
-    side->addLayout(defRow);
+    QPushButton* defaults = nullptr;
+    m_defaultHours = addDefaultRow(side, s("預設時數"), u"###.#", s("預設時"), defaults, this);
     addNoticeRemark(side, *m_a1, this);
     side->addStretch();
     middle->addLayout(side);

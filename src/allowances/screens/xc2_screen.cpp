@@ -79,35 +79,20 @@ void Xc2Screen::build() {
         ui::GridColumn(s("補天"), s("補天")).masked(u"##.###").sized(48),
         ui::GridColumn(s("印"), s("印")).markColumn().sized(22),
     };
-    QList<ui::Grid*> grids;
-    for (int page = 0; page < 3; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(s("名%1").arg(page + 1));
-        g->setColumns(columns);
-        g->setMinimumSize(250, 420);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (page < 2) g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
-        g->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
-        grids << g;
-        middle->addWidget(g);
+    const QList<ui::Grid*> grids = pageGrids(3, columns, {250, 420}, middle, this);
+    for (int page = 0; page < grids.size(); ++page) {
+        grids[page]->afterLeave = [this, page](const ui::Grid::Cell& cell, int) { guarded([&] { cellLeft(page, cell); }); };
+        grids[page]->markToggled = [this, page](int row, bool marked) { markToggled(page, row, marked); };
     }
     m_pages = std::make_unique<PersonPages>(grids, kPersons, kPageColumns);
     m_pages->setStarts(kListPages);
 
     auto* side = new QVBoxLayout;
     side->addWidget(new QLabel(s("支給標準內容"), this));
-    for (const auto& [caption, field] : QList<std::pair<QString, QString>>{{s("月支薪額"), s("休_月")},
-                                                                         {s("專業加給"), s("休_專")},
-                                                                         {s("職務加給"), s("休_主")},
-                                                                         {s("地域加給"), s("休_地")},
-                                                                         {s("技術加給"), s("休_技")},
-                                                                         {s("警勤加給"), s("休_警")}}) {
-        auto* box = new ui::BoundCheck(caption, *m_a1, field, this);
-        box->setObjectName(caption);
-        if (field == u"休_地") box->setVisible(m_a1->number(unitRow(*m_a1), u"地") > Decimal(0));
-        side->addWidget(box);
-    }
+    addStandardChecks(side, *m_a1,
+                      {{s("月支薪額"), s("休_月")}, {s("專業加給"), s("休_專")}, {s("職務加給"), s("休_主")},
+                       {s("地域加給"), s("休_地")}, {s("技術加給"), s("休_技")}, {s("警勤加給"), s("休_警")}},
+                      s("休_地"), this);
     auto* taxable = new ui::BoundCheck(s("是否應稅"), *m_a1, s("休_稅"), this);
     taxable->setObjectName(s("是否應稅"));
     side->addWidget(taxable);
@@ -143,14 +128,8 @@ void Xc2Screen::build() {
     side->addWidget(m_preview);
 
     auto* buttons = new QGridLayout;
-    int n = 0;
-    for (const char* caption : {"清除本項金額", "顯示本項既有", "列印存底", "列印通知單", "E-mail 分送通知"}) {
-        QPushButton* b = ui::button(s(caption), this);
-        b->setEnabled(false);
-        buttons->addWidget(b, n / 2, n % 2);
-        m_monthButtons << b;
-        ++n;
-    }
+    m_monthButtons =
+        monthButtons({s("清除本項金額"), s("顯示本項既有"), s("列印存底"), s("列印通知單"), s("E-mail 分送通知")}, buttons, this);
     m_mail = m_monthButtons.last();
     m_mail->setVisible(mailFoldersExist());
     QPushButton* rateTable = ui::button(s("對照表"), this);
@@ -158,15 +137,8 @@ void Xc2Screen::build() {
     buttons->addWidget(rateTable, 3, 0);
     buttons->addWidget(oneDay, 3, 1);
     side->addLayout(buttons);
-    auto* defRow = new QHBoxLayout;
-    m_defaultDays = new ui::Edit(this);
-    m_defaultDays->setObjectName(s("預設天數"));
-    m_defaultDays->setNumberMask(ui::NumberMask::of(u"##.###"));
-    m_defaultDays->setNumber(Decimal());
-    defRow->addWidget(m_defaultDays);
-    QPushButton* defaults = ui::button(s("預設天"), this);
-    defRow->addWidget(defaults);
-    side->addLayout(defRow);
+    QPushButton* defaults = nullptr;
+    m_defaultDays = addDefaultRow(side, s("預設天數"), u"##.###", s("預設天"), defaults, this);
     addNoticeRemark(side, *m_a1, this);
     side->addStretch();
     middle->addLayout(side);

@@ -81,21 +81,14 @@ void Xc6Screen::build() {
     middle->addWidget(m_picker);
     m_monthControls << m_picker;
 
-    QList<ui::Grid*> grids;
-    for (int page = 0; page < 3; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(s("名%1").arg(page + 1));
-        g->setColumns({ui::GridColumn(s("no"), s("NO")).locked().sized(44),
-                       ui::GridColumn(s("姓名"), s("姓名")).locked().sized(64),
-                       ui::GridColumn(s("金額"), s("金額")).locked().masked(u"###,###").sized(56)});
-        g->setMinimumSize(190, 420);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (page < 2) g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(g, &QAbstractItemView::clicked, this,
+    const QList<ui::Grid*> grids = pageGrids(3,
+                                             {ui::GridColumn(s("no"), s("NO")).locked().sized(44),
+                                              ui::GridColumn(s("姓名"), s("姓名")).locked().sized(64),
+                                              ui::GridColumn(s("金額"), s("金額")).locked().masked(u"###,###").sized(56)},
+                                             {190, 420}, middle, this);
+    for (int page = 0; page < grids.size(); ++page)
+        connect(grids[page], &QAbstractItemView::clicked, this,
                 [this, page](const QModelIndex& i) { guarded([&] { choosePerson(page, i); }); });
-        grids << g;
-        middle->addWidget(g);
-    }
     m_pages = std::make_unique<PersonPages>(grids, s("名"), QStringList{s("no"), s("姓名"), s("金額")});
     m_pages->setStarts({0, 26, 52});
 

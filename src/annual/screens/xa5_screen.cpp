@@ -1,4 +1,5 @@
 #include "annual/screens/xa5_screen.h"
+#include "annual/screens/screen_kit.h"
 #include "annual/gathering.h"
 #include "annual/premium_outputs.h"
 #include "data/schema.h"
@@ -80,15 +81,7 @@ Xa5Screen::Xa5Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
 Xa5Screen::~Xa5Screen() = default;
 
 void Xa5Screen::openTables() {
-    const auto open = [this](QStringView name, dbf::OpenMode mode) {
-        const data::TableSchema& s = data::schema(name);
-        const QString path = root::table(s.path);
-        if (!Table::exists(path)) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            Table::create(path, s.fields);
-        }
-        return &keep(Table::open(path, mode));
-    };
+    const auto open = [this](QStringView name, dbf::OpenMode mode) { return &keep(Table::open(ensuredTable(name), mode)); };
     m_a1 = open(u"a1", dbf::OpenMode::Shared);
     m_a6 = open(u"a6", dbf::OpenMode::Shared);
     m_a7 = open(u"a7", dbf::OpenMode::Shared);
@@ -100,22 +93,12 @@ void Xa5Screen::openTables() {
     track(&m_list);
 }
 
-void Xa5Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
-}
-
 void Xa5Screen::build() {
     auto* top = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* yearRow = new QHBoxLayout;
     yearRow->addWidget(new QLabel(QStringLiteral("年度："), this));
-    const int y = roc::rocYear(roc::Clock::today().year());
-    m_year = ui::combo(QStringLiteral("年度"),
-                       {QString::number(y - 2), QString::number(y - 1), QString::number(y), QString::number(y + 1)}, this);
+    m_year = ui::combo(QStringLiteral("年度"), offeredYears(), this);
     yearRow->addWidget(m_year);
     left->addLayout(yearRow);
     m_picker = new ui::StaffGroupPicker(

@@ -32,7 +32,6 @@ protected:
 private:
     void openTables();
     void build();
-    void guarded(const std::function<void()>& step);
     QString year() const;
 
     void chooseYear();

@@ -1,4 +1,5 @@
 #include "annual/screens/xa6_screen.h"
+#include "annual/screens/screen_kit.h"
 #include "annual/income_outputs.h"
 #include "annual/statements.h"
 #include "data/schema.h"
@@ -64,10 +65,7 @@ private:
 
 } // namespace
 
-QStringList Xa6Screen::years() {
-    const int y = roc::rocYear(roc::Clock::today().year());
-    return {QString::number(y - 2), QString::number(y - 1), QString::number(y), QString::number(y + 1)};
-}
+QStringList Xa6Screen::years() { return offeredYears(); }
 
 Xa6Screen::Xa6Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
     setObjectName(QStringLiteral("XA6"));
@@ -82,16 +80,7 @@ Xa6Screen::Xa6Screen(QWidget* parent) : ui::Screen(kCaption, parent) {
 Xa6Screen::~Xa6Screen() = default;
 
 void Xa6Screen::openTables() {
-    const auto open = [this](QStringView name, dbf::OpenMode mode) {
-        const data::TableSchema& s = data::schema(name);
-        const QString path = root::table(s.path);
-        // A ledger that no screen has written yet starts empty, so that corrections have a row to go to.
-        if (!Table::exists(path)) {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            Table::create(path, s.fields);
-        }
-        return &keep(Table::open(path, mode));
-    };
+    const auto open = [this](QStringView name, dbf::OpenMode mode) { return &keep(Table::open(ensuredTable(name), mode)); };
     const auto shared = dbf::OpenMode::Shared, exclusive = dbf::OpenMode::Exclusive;
     m_a1 = open(u"a1", shared);
     m_a6 = open(u"a6", shared);
@@ -123,14 +112,6 @@ void Xa6Screen::openTables() {
 }
 
 Ledgers Xa6Screen::ledgers() const { return {m_b4, m_b3, m_c3, m_c4, m_c5, m_c6, m_c7, m_c8, m_a3, m_b1}; }
-
-void Xa6Screen::guarded(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Error& e) {
-        prompt::warning(e.message());
-    }
-}
 
 void Xa6Screen::build() {
     auto* top = new QVBoxLayout(this);

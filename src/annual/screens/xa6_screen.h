@@ -38,7 +38,6 @@ protected:
 private:
     void openTables();
     void build();
-    void guarded(const std::function<void()>& step);
 
     QString year() const;
     QString shownFormat() const;

@@ -43,6 +43,15 @@ bool mailFoldersExist() {
     return QDir(root::file(QStringLiteral("mail"))).exists() || QDir(root::file(QStringLiteral("html"))).exists();
 }
 
+ui::Grid* pageGrid(int page, const QList<ui::GridColumn>& columns, QWidget* parent) {
+    auto* g = new ui::Grid(parent);
+    g->setObjectName(QStringLiteral("Grid%1").arg(page + 1));
+    g->setColumns(columns);
+    g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return g;
+}
+
 QHBoxLayout* noticeRemarkRow(dbf::Table& a1, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("通知單備註："), parent));

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
+#include "platform/ui/grid.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +28,10 @@ void guarded(const std::function<void()>& step);
 
 // Whether the mail or the notice template folder of the installation exists.
 bool mailFoldersExist();
+
+// Grid page `page` of two (Grid1, Grid2) with `columns`: the first never scrolls, the second
+// scrolls down when its rows overflow.
+ui::Grid* pageGrid(int page, const QList<ui::GridColumn>& columns, QWidget* parent);
 
 // The caption "通知單備註：" and the remark "通知" of the unit record, as one row.
 QHBoxLayout* noticeRemarkRow(dbf::Table& a1, QWidget* parent);

@@ -230,18 +230,14 @@ void Xc3Screen::build() {
     auto* pages = new QVBoxLayout;
     auto* gridRow = new QHBoxLayout;
     for (int page = 0; page < 2; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(QStringLiteral("Grid%1").arg(page + 1));
-        g->setColumns({ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
-                       ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(64),
-                       ui::GridColumn(QStringLiteral("考前"), QStringLiteral("原額")).locked().sized(40),
-                       ui::GridColumn(QStringLiteral("考後"), QStringLiteral("新額")).locked().sized(40),
-                       ui::GridColumn(QStringLiteral("倍"), QStringLiteral("倍數")).masked(u"#.##").sized(40),
-                       ui::GridColumn(QStringLiteral("月"), QStringLiteral("差")).masked(u"##").sized(30),
-                       ui::GridColumn(QStringLiteral("獎金"), QStringLiteral("獎金")).locked().masked(u"###,###").sized(60),
-                       ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)});
-        g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::Grid* g = pageGrid(page, {ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
+                                        ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(64),
+                                        ui::GridColumn(QStringLiteral("考前"), QStringLiteral("原額")).locked().sized(40),
+                                        ui::GridColumn(QStringLiteral("考後"), QStringLiteral("新額")).locked().sized(40),
+                                        ui::GridColumn(QStringLiteral("倍"), QStringLiteral("倍數")).masked(u"#.##").sized(40),
+                                        ui::GridColumn(QStringLiteral("月"), QStringLiteral("差")).masked(u"##").sized(30),
+                                        ui::GridColumn(QStringLiteral("獎金"), QStringLiteral("獎金")).locked().masked(u"###,###").sized(60),
+                                        ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)}, this);
         g->verticalHeader()->hide();
         g->setMinimumWidth(344 + (page == 0 ? 4 : 20));
         g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {

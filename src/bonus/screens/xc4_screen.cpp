@@ -172,17 +172,13 @@ void Xc4Screen::build() {
     auto* middle = new QVBoxLayout;
     auto* grids = new QHBoxLayout;
     for (int page = 0; page < 2; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(QStringLiteral("Grid%1").arg(page + 1));
-        g->setColumns({ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
-                       ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(64),
-                       ui::GridColumn(QStringLiteral("主月"), QStringLiteral("職加月")).masked(u"##").sized(40),
-                       ui::GridColumn(QStringLiteral("倍"), QStringLiteral("倍數")).masked(u"#.##").sized(40),
-                       ui::GridColumn(QStringLiteral("月數"), QStringLiteral("月")).masked(u"##").sized(30),
-                       ui::GridColumn(QStringLiteral("金額"), QStringLiteral("獎金")).locked().masked(u"###,###").sized(64),
-                       ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)});
-        g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::Grid* g = pageGrid(page, {ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
+                                        ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(64),
+                                        ui::GridColumn(QStringLiteral("主月"), QStringLiteral("職加月")).masked(u"##").sized(40),
+                                        ui::GridColumn(QStringLiteral("倍"), QStringLiteral("倍數")).masked(u"#.##").sized(40),
+                                        ui::GridColumn(QStringLiteral("月數"), QStringLiteral("月")).masked(u"##").sized(30),
+                                        ui::GridColumn(QStringLiteral("金額"), QStringLiteral("獎金")).locked().masked(u"###,###").sized(64),
+                                        ui::GridColumn(QStringLiteral("印"), QStringLiteral("印")).markColumn().sized(24)}, this);
         g->markToggled = [this, g](int tableRow, bool marked) {
             guarded([&] {
                 const int rec = int(g->table()->number(tableRow, u"rec").toInt64());

@@ -112,18 +112,14 @@ void Xc5Screen::build() {
 
     auto* body = new QHBoxLayout;
     for (int page = 0; page < 2; ++page) {
-        auto* g = new ui::Grid(this);
-        g->setObjectName(QStringLiteral("Grid%1").arg(page + 1));
-        g->setColumns({ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
-                       ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(70),
-                       ui::GridColumn(QStringLiteral("退_年"), QStringLiteral("退休日期")).sized(72),
-                       ui::GridColumn(QStringLiteral("退_舊"), QStringLiteral("舊制")).masked(u"##.##").sized(44),
-                       ui::GridColumn(QStringLiteral("退_新"), QStringLiteral("新制")).masked(u"##.##").sized(44),
-                       ui::GridColumn(QStringLiteral("退_比"), QStringLiteral("兼領")).masked(u"#.##").sized(40),
-                       ui::GridColumn(QStringLiteral("月"), QStringLiteral("月數")).masked(u"##").sized(36),
-                       ui::GridColumn(QStringLiteral("金額"), QStringLiteral("慰問金")).masked(u"###,###").sized(64)});
-        g->setVerticalScrollBarPolicy(page == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::Grid* g = pageGrid(page, {ui::GridColumn(QStringLiteral("no"), QStringLiteral("NO")).locked().sized(44),
+                                        ui::GridColumn(QStringLiteral("姓名"), QStringLiteral("姓名")).locked().sized(70),
+                                        ui::GridColumn(QStringLiteral("退_年"), QStringLiteral("退休日期")).sized(72),
+                                        ui::GridColumn(QStringLiteral("退_舊"), QStringLiteral("舊制")).masked(u"##.##").sized(44),
+                                        ui::GridColumn(QStringLiteral("退_新"), QStringLiteral("新制")).masked(u"##.##").sized(44),
+                                        ui::GridColumn(QStringLiteral("退_比"), QStringLiteral("兼領")).masked(u"#.##").sized(40),
+                                        ui::GridColumn(QStringLiteral("月"), QStringLiteral("月數")).masked(u"##").sized(36),
+                                        ui::GridColumn(QStringLiteral("金額"), QStringLiteral("慰問金")).masked(u"###,###").sized(64)}, this);
         g->afterLeave = [this, page](const ui::Grid::Cell& cell, int) {
             if (cell.changed()) guarded([&] { cellLeft(page, cell.row, cell.field); });
         };
