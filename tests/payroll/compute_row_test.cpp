@@ -162,6 +162,41 @@ TEST_F(ComputeRowTable, AnAmountThatDoesNotFitIsRefusedAndTheMonthIsNotWritten) 
     EXPECT_EQ(b4.rowCount(), 1);
 }
 
+// A whole month and single rows take and refuse the same amounts at the edges of N(10,0),
+// and store the same bytes.
+TEST_F(ComputeRowTable, AMonthAndASingleRowAgreeAtTheEdgesOfTheFieldWidth) {
+    struct Case {
+        int64_t amount;
+        bool fits;
+    };
+    const Case cases[] = {{0, true},           {9999999999, true},  {10000000000, false}, {-999999999, true},
+                          {-1000000000, false}, {INT64_MAX, false},  {INT64_MIN, false},   {-1, true}};
+    FixedPayTable t(b4);
+    for (const Case& c : cases) {
+        FixedPayRow r = row("11403", "00001");
+        r.勞自 = c.amount;
+        const int before = b4.rowCount();
+        bool monthTook = true, rowTook = true;
+        try {
+            t.appendAll({r});
+        } catch (const Error&) {
+            monthTook = false;
+        }
+        try {
+            t.append(r);
+        } catch (const Error&) {
+            rowTook = false;
+        }
+        EXPECT_EQ(monthTook, c.fits) << c.amount;
+        EXPECT_EQ(rowTook, c.fits) << c.amount;
+        ASSERT_EQ(b4.rowCount(), before + (c.fits ? 2 : 0)) << c.amount;
+        if (c.fits) {
+            EXPECT_EQ(b4.rawRecord(before), b4.rawRecord(before + 1)) << c.amount;
+            EXPECT_EQ(t.read(before).勞自, c.amount);
+        }
+    }
+}
+
 TEST_F(ComputeRowTable, PerPersonRecomputeReplacesTheRowAndClearsAnEarlierProration) {
     const auto a2 = standards();
     UnitRates unit = unitRates();

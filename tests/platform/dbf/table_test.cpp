@@ -1,5 +1,6 @@
 #include "platform/core/big5.h"
 #include "platform/core/error.h"
+#include "platform/dbf/scan.h"
 #include "platform/dbf/table.h"
 #include "support/fixture.h"
 #include <QFile>
@@ -204,3 +205,39 @@ TEST_F(TableTest, ATableHeldByAnotherProgramCannotBeOpened) {
     p.waitForFinished();
     EXPECT_NO_THROW(Table::open(path(), OpenMode::Exclusive));
 }
+
+namespace {
+
+// Keys are compared on the stored bytes, trimmed of blanks and NULs on both sides, however
+// the field was padded; over an open table and over the file the same rows are taken.
+TEST_F(TableTest, AScanTakesTheRowsWhoseTrimmedKeyMatchesHoweverTheFieldIsPadded) {
+    {
+        Table t = Table::create(path(), staffFields());
+        const QList<QByteArray> stored = {QByteArray("001  "), QByteArray("  001"), QByteArray("001\0\0", 5),
+                                          QByteArray("0011 "), QByteArray(" 01  "), QByteArray("     "),
+                                          QByteArray("\0\0001\0", 5), QByteArray("00100")};
+        for (const QByteArray& b : stored) t.setRawBytes(t.append(), 0, b);
+        t.setText(t.append(), u"no", QStringLiteral("王"));
+    }
+    struct Case {
+        QString key;
+        QList<int> rows;
+    };
+    const Case cases[] = {{QStringLiteral("001"), {0, 1, 2}},
+                          {QStringLiteral(" 001 "), {0, 1, 2}},
+                          {QStringLiteral("01"), {4}},
+                          {QStringLiteral("1"), {6}},
+                          {QStringLiteral("00100"), {7}},
+                          {QStringLiteral("001000"), {}},
+                          {QString(), {5}},
+                          {QStringLiteral("王"), {8}},
+                          {QStringLiteral("㐀"), {}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Scan(path()).where(u"no", c.key).rows(), c.rows) << c.key.toStdString() << " from the file";
+        Table t = Table::open(path());
+        EXPECT_EQ(Scan(t).where(u"no", c.key).rows(), c.rows) << c.key.toStdString() << " in memory";
+        EXPECT_EQ(Scan(t).where(u"no", c.key).any(), !c.rows.isEmpty()) << c.key.toStdString();
+    }
+}
+
+} // namespace
