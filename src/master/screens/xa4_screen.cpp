@@ -75,27 +75,6 @@ int postGrade(const QString& key) {
     return leadingValue(t.mid(i));
 }
 
-// A date of the ROC calendar as the clerk types it: 114/01/31, 114.1.31, 1140131 or 140131;
-// an invalid date when the text is none of these.
-QDate parseRocDate(const QString& typed) {
-    const QString t = text::trim(typed);
-    int y = 0, m = 0, d = 0;
-    bool ok = false;
-    const QStringList parts = t.split(QRegularExpression(QStringLiteral("[/.\\-]")));
-    if (parts.size() == 3) {
-        bool a = false, b = false, c = false;
-        y = parts[0].toInt(&a);
-        m = parts[1].toInt(&b);
-        d = parts[2].toInt(&c);
-        ok = a && b && c;
-    } else if ((t.size() == 7 || t.size() == 6) && t.toInt(&ok) >= 0 && ok) {
-        y = t.left(t.size() - 4).toInt();
-        m = t.mid(t.size() - 4, 2).toInt();
-        d = t.right(2).toInt();
-    }
-    if (!ok || y <= 0) return QDate();
-    return roc::fromRoc(y, m, d);
-}
 
 QString dateText(const QDate& d) { return d.isValid() ? roc::longText(d) : QString(); }
 
@@ -648,7 +627,7 @@ void Xa4Screen::bindFields() {
                            }});
     };
     auto date = [this](const QString& field, ui::Edit* box) {
-        m_bindings.append({field, [box] { return dbf::Value(parseRocDate(box->text())); },
+        m_bindings.append({field, [box] { return dbf::Value(roc::parseTyped(box->text())); },
                            [box](const dbf::Value& v) {
                                const QDate* d = std::get_if<QDate>(&v);
                                box->setText(d ? dateText(*d) : QString());
@@ -972,7 +951,7 @@ void Xa4Screen::preview() {
     in.supervisoryCategory = code(m_supervisoryCategory);
     in.supervisoryPost = m_supervisoryPost->text();
     in.supervisoryRatio = m_supervisoryRatio->number().value_or(Decimal());
-    in.joined = parseRocDate(m_joined->text());
+    in.joined = roc::parseTyped(m_joined->text());
     in.regionalLevel = code(m_level).toInt();
     in.noRegional = m_noRegional->isChecked();
     in.technicalPost = code(m_technical);
@@ -1497,7 +1476,7 @@ void Xa4Screen::payClassChosen() {
 void Xa4Screen::dateLeft(ui::Edit* box) {
     const QString typed = text::trim(box->text());
     if (typed.isEmpty()) return;
-    const QDate d = parseRocDate(typed);
+    const QDate d = roc::parseTyped(typed);
     if (!d.isValid()) {
         const QString what = box == m_joined ? QStringLiteral("到職日期") : QStringLiteral("離職日期");
         prompt::ask({prompt::kTitle,

@@ -1,4 +1,5 @@
 #include "platform/core/rocdate.h"
+#include <QRegularExpression>
 
 namespace lorq::roc {
 
@@ -61,5 +62,26 @@ QDateTime Clock::now() {
 }
 
 void Clock::set(const QDateTime& fixed) { fixedTime() = fixed; }
+
+QDate parseTyped(const QString& typed) {
+    const QString t = typed.trimmed();
+    int y = 0, m = 0, d = 0;
+    bool ok = false;
+    static const QRegularExpression separators(QStringLiteral("[/.\\-]"));
+    const QStringList parts = t.split(separators);
+    if (parts.size() == 3) {
+        bool a = false, b = false, c = false;
+        y = parts[0].toInt(&a);
+        m = parts[1].toInt(&b);
+        d = parts[2].toInt(&c);
+        ok = a && b && c;
+    } else if ((t.size() == 7 || t.size() == 6) && t.toInt(&ok) >= 0 && ok) {
+        y = t.left(t.size() - 4).toInt();
+        m = t.mid(t.size() - 4, 2).toInt();
+        d = t.right(2).toInt();
+    }
+    if (!ok || y <= 0) return QDate();
+    return fromRoc(y, m, d);
+}
 
 } // namespace lorq::roc

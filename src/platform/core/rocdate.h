@@ -31,6 +31,9 @@ QString shortText(const QDate& d);
 // "114/01/31" and "1140131".
 QString longText(const QDate& d);
 QString compactText(const QDate& d);
+// A date as the clerk types it: 114/01/31, 114.1.31, 114-1-31, 1140131 or 140131 (blanks
+// around it ignored); an invalid date when the text is none of these.
+QDate parseTyped(const QString& typed);
 
 // The clock. Everything that asks for "today" goes through it so tests can fix the day.
 class Clock {

@@ -21,26 +21,6 @@ using changes::Group;
 
 namespace {
 
-// A date as the clerk types it: 114/01/31, 114.1.31 or 1140131; invalid for anything else.
-QDate parseDate(const QString& typed) {
-    const QString t = typed.trimmed();
-    int y = 0, m = 0, d = 0;
-    bool ok = false;
-    const QStringList parts = t.split(QRegularExpression(QStringLiteral("[/.\\-]")));
-    if (parts.size() == 3) {
-        bool a = false, b = false, c = false;
-        y = parts[0].toInt(&a);
-        m = parts[1].toInt(&b);
-        d = parts[2].toInt(&c);
-        ok = a && b && c;
-    } else if ((t.size() == 7 || t.size() == 6) && t.toInt(&ok) >= 0 && ok) {
-        y = t.left(t.size() - 4).toInt();
-        m = t.mid(t.size() - 4, 2).toInt();
-        d = t.right(2).toInt();
-    }
-    if (!ok || y <= 0) return QDate();
-    return roc::fromRoc(y, m, d);
-}
 
 QString dateText(const QDate& d) { return d.isValid() ? roc::longText(d) : QString(); }
 
@@ -148,9 +128,9 @@ changes::Entry PensionChangesEditor::entry() const {
     e.group = Group(std::max(0, m_groups->checkedId()));
     e.no = m_name->currentIndex() < 0 ? QString() : m_name->currentData().toString();
     e.id = m_id->text().trimmed();
-    e.birth = parseDate(m_birth->text());
+    e.birth = roc::parseTyped(m_birth->text());
     e.payPoint = m_payPoint->text().trimmed();
-    e.effective = parseDate(m_effective->text());
+    e.effective = roc::parseTyped(m_effective->text());
     e.amount = m_amount->number().value_or(Decimal()).roundedInt();
     e.category = ui::chosen(m_category);
     e.reason = ui::chosen(m_reason);
@@ -198,7 +178,7 @@ void PensionChangesEditor::save() {
     // A date box holds a date or nothing: a typed text that is no date would be saved as an
     // empty date and the clerk's entry lost.
     for (const ui::Edit* box : {m_birth, m_effective})
-        if (!box->text().trimmed().isEmpty() && !parseDate(box->text()).isValid()) {
+        if (!box->text().trimmed().isEmpty() && !roc::parseTyped(box->text()).isValid()) {
             prompt::warning(QStringLiteral("「%1」「%2」不是正確的日期（民國年/月/日，例如 %3），未存檔")
                                 .arg(box->objectName(), box->text().trimmed(), roc::longText(roc::Clock::today())));
             return;

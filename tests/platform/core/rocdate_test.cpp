@@ -34,3 +34,19 @@ TEST(RocDate, ClockCanBeFixed) {
     Clock::reset();
     EXPECT_NE(Clock::today(), QDate(2025, 1, 5));
 }
+
+// The forms a clerk types a date in, and the texts that are no date: an invalid date, never a
+// neighbouring day.
+TEST(RocDate, TypedDatesReadInEveryFormTheClerkUses) {
+    const struct {
+        const char* typed;
+        QDate expected;
+    } cases[] = {
+        {"114/01/31", QDate(2025, 1, 31)}, {"114.1.31", QDate(2025, 1, 31)}, {"114-1-31", QDate(2025, 1, 31)},
+        {"1140131", QDate(2025, 1, 31)},   {"990228", QDate(2010, 2, 28)},   {" 114/01/31 ", QDate(2025, 1, 31)},
+        {"114/13/01", QDate()},            {"070/02/30", QDate()},           {"114/1", QDate()},
+        {"abc", QDate()},                  {"", QDate()},                    {"0/01/01", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lorq::roc::parseTyped(QString::fromUtf8(c.typed)), c.expected) << c.typed;
+}
