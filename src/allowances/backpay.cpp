@@ -245,14 +245,12 @@ int BackPayWork::load(const QString& month, Table& b3, Table& a3) const {
     if (!listed)
         a3.append({{s("非固"), Value(item)}, {s("發扣"), Value(Decimal(1))}, {s("稅_類"), Value(s("50"))},
                    {s("稅"), Value(m_a1.number(unitRow(m_a1), u"稅"))}});
-    bool removed = false;
+    QList<int> removed;
     for (int r : b3.visibleRows())
         if (!b3.isDeleted(r) && b3.trimmed(r, u"項") == item &&
-            (b3.trimmed(r, u"年月") == key || b3.trimmed(r, u"年月") == c.loadMonth)) {
-            b3.markDeleted(r);
-            removed = true;
-        }
-    if (removed) b3.pack();
+            (b3.trimmed(r, u"年月") == key || b3.trimmed(r, u"年月") == c.loadMonth))
+            removed << r;
+    if (!removed.isEmpty()) b3.deleteRows(removed);
     int n = 0;
     for (int r : m_c9.visibleRows()) {
         if (m_c9.isDeleted(r) || m_c9.trimmed(r, u"年月") != key) continue;

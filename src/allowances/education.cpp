@@ -77,13 +77,14 @@ void EducationWork::copyMonth(const QString& month, const QString& target) {
 void EducationWork::deleteMonth(const QString& month) { removeMonth(m_c7, month); }
 
 void EducationWork::cleanUp() {
+    QList<int> rows;
     for (int r : m_c7.visibleRows()) {
         if (m_c7.isDeleted(r)) continue;
         const bool empty = m_c7.number(r, u"金額").isZero() && m_c7.number(r, u"應稅").isZero() &&
                            m_c7.number(r, u"稅").isZero();
-        if (m_c7.trimmed(r, u"no").isEmpty() || empty) m_c7.markDeleted(r);
+        if (m_c7.trimmed(r, u"no").isEmpty() || empty) rows << r;
     }
-    m_c7.pack();
+    m_c7.deleteRows(rows);
 }
 
 int EducationWork::placeholder() {

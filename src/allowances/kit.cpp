@@ -30,14 +30,11 @@ int ledgerRow(Table& ledger, const QString& month, const QString& no, QStringVie
 
 int removeMonth(Table& ledger, QStringView month, QStringView monthField) {
     const QString m = text::trim(month);
-    int n = 0;
+    QList<int> rows;
     for (int r : ledger.visibleRows())
-        if (!ledger.isDeleted(r) && ledger.trimmed(r, monthField) == m) {
-            ledger.markDeleted(r);
-            ++n;
-        }
-    ledger.pack();
-    return n;
+        if (!ledger.isDeleted(r) && ledger.trimmed(r, monthField) == m) rows << r;
+    ledger.deleteRows(rows);
+    return int(rows.size());
 }
 
 int unitRow(const Table& a1) {

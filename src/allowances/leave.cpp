@@ -119,13 +119,10 @@ void LeaveWork::defaultDays(const QString& month, const RowSet& persons, const D
 void LeaveWork::clearMonth(const QString& month) { removeMonth(m_c5, month); }
 
 void LeaveWork::removeEmptyRows() {
-    bool any = false;
+    QList<int> rows;
     for (int r : m_c5.visibleRows())
-        if (!m_c5.isDeleted(r) && (m_c5.number(r, u"天") + m_c5.number(r, u"補天")).isZero()) {
-            m_c5.markDeleted(r);
-            any = true;
-        }
-    if (any) m_c5.pack();
+        if (!m_c5.isDeleted(r) && (m_c5.number(r, u"天") + m_c5.number(r, u"補天")).isZero()) rows << r;
+    if (!rows.isEmpty()) m_c5.deleteRows(rows);
 }
 
 RowSet LeaveWork::personList(const QList<int>& staffRows, const QString& month) const {
@@ -250,14 +247,12 @@ RowSet LeaveWork::rateTable() const {
 }
 
 int LeaveWork::oneDayDeduction(Table& b3, Table& a3) const {
-    bool removed = false;
+    QList<int> removed;
     for (int r : b3.visibleRows())
         if (!b3.isDeleted(r) && b3.trimmed(r, u"年月").isEmpty() && b3.integer(r, u"發扣") == 2 &&
-            b3.trimmed(r, u"項").startsWith(kOneDay)) {
-            b3.markDeleted(r);
-            removed = true;
-        }
-    if (removed) b3.pack();
+            b3.trimmed(r, u"項").startsWith(kOneDay))
+            removed << r;
+    if (!removed.isEmpty()) b3.deleteRows(removed);
     const RowSet rates = rateTable();
     int written = 0;
     for (int i = 0; i < rates.size(); ++i) {

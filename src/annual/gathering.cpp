@@ -312,13 +312,10 @@ int findRecord(const dbf::Table& d2, const QString& year, const QString& staffNo
 }
 
 void removeRows(dbf::Table& table, const std::function<bool(int)>& drop) {
-    bool any = false;
+    QList<int> rows;
     for (int r : table.visibleRows())
-        if (drop(r)) {
-            table.markDeleted(r);
-            any = true;
-        }
-    if (any) table.pack();
+        if (drop(r)) rows << r;
+    if (!rows.isEmpty()) table.deleteRows(rows);
 }
 
 namespace {

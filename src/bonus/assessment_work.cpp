@@ -257,8 +257,7 @@ int AssessmentWork::appendRow(int k) {
 
 void AssessmentWork::removeRows(const QList<int>& rows) {
     if (rows.isEmpty()) return;
-    for (int r : rows) t.c6->markDeleted(r);
-    t.c6->pack();
+    t.c6->deleteRows(rows);
 }
 
 void AssessmentWork::computeRow(int row) {
@@ -427,10 +426,8 @@ void AssessmentWork::sweep() {
                                 t.c6->number(r, u"應稅_晉");
         if (t.c6->trimmed(r, kNo).isEmpty() || payable.isZero()) rows << r;
     }
-    for (int r = 0; r < t.c6->rowCount(); ++r)
-        if (t.c6->isDeleted(r) && !rows.contains(r)) rows << r;
-    for (int r : rows) t.c6->markDeleted(r);
-    t.c6->pack();
+    // Rows already marked deleted go with them.
+    t.c6->deleteRows(rows);
 }
 
 } // namespace lorq::bonus

@@ -177,13 +177,10 @@ void ConsolationWork::computeAll() {
 }
 
 void ConsolationWork::clearYear() {
-    bool any = false;
+    QList<int> rows;
     for (int r : t.c8->visibleRows())
-        if (!t.c8->isDeleted(r) && t.c8->trimmed(r, u"年") == m_year) {
-            t.c8->markDeleted(r);
-            any = true;
-        }
-    if (any) t.c8->pack();
+        if (!t.c8->isDeleted(r) && t.c8->trimmed(r, u"年") == m_year) rows << r;
+    if (!rows.isEmpty()) t.c8->deleteRows(rows);
 }
 
 void ConsolationWork::refreshListRow(int k) {

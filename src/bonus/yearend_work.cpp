@@ -89,13 +89,10 @@ void YearEndWork::computeAll() {
 }
 
 void YearEndWork::clearYear() {
-    bool any = false;
+    QList<int> rows;
     for (int r : t.c4->visibleRows())
-        if (!t.c4->isDeleted(r) && t.c4->trimmed(r, u"年") == m_year) {
-            t.c4->markDeleted(r);
-            any = true;
-        }
-    if (any) t.c4->pack();
+        if (!t.c4->isDeleted(r) && t.c4->trimmed(r, u"年") == m_year) rows << r;
+    if (!rows.isEmpty()) t.c4->deleteRows(rows);
 }
 
 void YearEndWork::computeDisplayed(const QStringList& staffNumbers) {
@@ -160,12 +157,13 @@ bool YearEndWork::storeOnly(const QString& no, const QString& field, const Decim
 }
 
 void YearEndWork::sweep() {
+    QList<int> rows;
     for (int r : t.c4->visibleRows()) {
         // 金上 does not count: a bonus wholly on the previous standard with nothing taxable goes.
-        if ((t.c4->number(r, u"金額") + t.c4->number(r, u"應稅")).isZero()) t.c4->markDeleted(r);
+        if ((t.c4->number(r, u"金額") + t.c4->number(r, u"應稅")).isZero()) rows << r;
         else if (t.c4->trimmed(r, u"年月").isEmpty()) t.c4->setText(r, u"年月", QStringLiteral("01"));
     }
-    t.c4->pack();
+    t.c4->deleteRows(rows);
 }
 
 } // namespace lorq::bonus
