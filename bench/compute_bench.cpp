@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 #include <benchmark/benchmark.h>
 
@@ -196,9 +197,12 @@ void printRatios() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --no-ratios runs the chosen benchmarks alone (for a profiler).
+    const bool ratios = !(argc > 1 && std::string_view(argv[argc - 1]) == "--no-ratios");
+    if (!ratios) --argc;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    printRatios();
+    if (ratios) printRatios();
     benchmark::Shutdown();
     return 0;
 }

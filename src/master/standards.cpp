@@ -4,6 +4,7 @@
 #include "platform/core/root.h"
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
+#include <QHashFunctions>
 #include <algorithm>
 
 namespace lorq::master {
@@ -52,11 +53,6 @@ StandardRow readRow(Text text, Number number, const auto& hasField) {
     return r;
 }
 
-bool sameKey(const QString& stored, QStringView key) {
-    QString k = text::trim(key);
-    return !k.isEmpty() && stored == k;
-}
-
 } // namespace
 
 int64_t StandardRow::amount(QStringView field) const {
@@ -71,7 +67,50 @@ QStringList standardAmountFields() {
     return r;
 }
 
-PayStandards::PayStandards(QList<StandardRow> rows) : m_rows(std::move(rows)) {}
+PayStandards::PayStandards(QList<StandardRow> rows)
+    : m_rows(std::move(rows)), m_byGrade(firstRows(m_rows, &StandardRow::grade)),
+      m_byPost(firstRows(m_rows, &StandardRow::post)) {
+    m_healthUpTo.reserve(m_rows.size());
+    int64_t highest = 0;
+    for (const auto& r : m_rows) {
+        if (r.healthInsured > 0 && (m_lowestHealth == 0 || r.healthInsured < m_lowestHealth))
+            m_lowestHealth = r.healthInsured;
+        highest = std::max(highest, r.healthInsured);
+        m_healthUpTo.push_back(highest);
+    }
+}
+
+namespace {
+size_t pairHash(QStringView category, QStringView key) { return qHashMulti(0, category, key); }
+} // namespace
+
+std::vector<PayStandards::KeyedRow> PayStandards::firstRows(const QList<StandardRow>& rows,
+                                                            QString StandardRow::*key) {
+    std::vector<KeyedRow> out;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!(rows[i].*key).isEmpty())
+            out.push_back({pairHash(rows[i].category, rows[i].*key), rows[i].category, rows[i].*key, i});
+    // Stable, so that of rows with the same keys the first stored stays first.
+    std::stable_sort(out.begin(), out.end(), [](const KeyedRow& a, const KeyedRow& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        const int c = a.category.compare(b.category);
+        return c != 0 ? c < 0 : a.key < b.key;
+    });
+    auto same = [](const KeyedRow& a, const KeyedRow& b) { return a.category == b.category && a.key == b.key; };
+    out.erase(std::unique(out.begin(), out.end(), same), out.end());
+    return out;
+}
+
+const StandardRow* PayStandards::find(const std::vector<KeyedRow>& index, QStringView category,
+                                      QStringView key) const {
+    const QStringView c = text::trimmedView(category), k = text::trimmedView(key);
+    if (k.isEmpty()) return nullptr;
+    const size_t h = pairHash(c, k);
+    auto it = std::lower_bound(index.begin(), index.end(), h, [](const KeyedRow& r, size_t v) { return r.hash < v; });
+    for (; it != index.end() && it->hash == h; ++it)
+        if (it->category == c && it->key == k) return &m_rows[it->row];
+    return nullptr;
+}
 
 PayStandards PayStandards::fromRows(const dbf::RowSet& rows) {
     QList<StandardRow> out;
@@ -104,17 +143,11 @@ PayStandards PayStandards::load() {
 }
 
 const StandardRow* PayStandards::gradeRow(QStringView category, QStringView grade) const {
-    QString c = text::trim(category);
-    for (const auto& r : m_rows)
-        if (r.category == c && sameKey(r.grade, grade)) return &r;
-    return nullptr;
+    return find(m_byGrade, category, grade);
 }
 
 const StandardRow* PayStandards::postRow(QStringView category, QStringView post) const {
-    QString c = text::trim(category);
-    for (const auto& r : m_rows)
-        if (r.category == c && sameKey(r.post, post)) return &r;
-    return nullptr;
+    return find(m_byPost, category, post);
 }
 
 const StandardRow* PayStandards::gradeRowBeginning(QStringView category, QStringView prefix) const {
@@ -139,8 +172,8 @@ BasePay PayStandards::basePay(QStringView category, QStringView grade) const {
 
 Allowance PayStandards::professional(QStringView category, QStringView key, QStringView baseGrade) const {
     Allowance a;
-    QString c = text::trim(category);
-    QString k = text::trim(key);
+    const QString c = text::trim(category);
+    const QStringView k = text::trimmedView(key);
     if (k.isEmpty()) return a;
     const StandardRow* r = nullptr;
     bool credit = false;
@@ -257,16 +290,13 @@ const StandardRow* PayStandards::firstWithAmount(QStringView category, QStringVi
 }
 
 int64_t PayStandards::insuredBracket(int64_t amount) const {
-    int64_t lowest = 0, highest = 0;
-    for (const auto& r : m_rows) {
-        if (r.healthInsured > 0 && (lowest == 0 || r.healthInsured < lowest)) lowest = r.healthInsured;
-        highest = std::max(highest, r.healthInsured);
-    }
+    const int64_t lowest = m_lowestHealth, highest = m_healthUpTo.empty() ? 0 : m_healthUpTo.back();
     if (amount <= lowest) return lowest;
     if (amount >= highest) return highest;
-    for (const auto& r : m_rows)
-        if (r.healthInsured >= amount) return r.healthInsured;
-    return highest; // not reached: the greatest value stands in some row
+    // The first row whose 健保 reaches the amount is the first at which the greatest value so
+    // far reaches it: that row holds the new greatest value.
+    auto it = std::lower_bound(m_healthUpTo.begin(), m_healthUpTo.end(), amount);
+    return *it;
 }
 
 QList<int64_t> PayStandards::bracketList() const {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace lorq::dbf {
 class RowSet;
@@ -145,7 +146,23 @@ public:
     QList<int64_t> bracketList() const;
 
 private:
+    // The lookups run for every person of every month, so the rows are indexed once: the
+    // first stored row of each (category, key) pair, sorted by a hash of the pair for a search
+    // that needs no copy of the key, and the greatest 健保 of the rows up to each row for the
+    // bracket search.
+    struct KeyedRow {
+        size_t hash;
+        QString category;
+        QString key;
+        int row;
+    };
+    static std::vector<KeyedRow> firstRows(const QList<StandardRow>& rows, QString StandardRow::*key);
+    const StandardRow* find(const std::vector<KeyedRow>& index, QStringView category, QStringView key) const;
+
     QList<StandardRow> m_rows;
+    std::vector<KeyedRow> m_byGrade, m_byPost;
+    std::vector<int64_t> m_healthUpTo;
+    int64_t m_lowestHealth = 0;
 };
 
 // The a2 field that names a row's grade and post, and every amount field, in table order.

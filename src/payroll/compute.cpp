@@ -1,4 +1,5 @@
 #include "payroll/fixed_pay.h"
+#include "platform/core/big5.h"
 #include "data/release_values.h"
 #include "platform/core/rocdate.h"
 
@@ -30,11 +31,11 @@ void splitPrevious(int64_t& current, int64_t& previous, const UnitRates& unit) {
 void pensionFund(FixedPayRow& row, const PersonInputs& in, const master::BasePay& grade) {
     const UnitRates& u = in.unit;
     const StaffRecord& s = in.staff;
-    const bool member = s.區月.startsWith(u"公") || s.區月.startsWith(u"警") ||
-                        s.區月.startsWith(u"軍") || s.區月.startsWith(u"教");
+    const bool member = text::beginsLiteral(s.區月, u"公") || text::beginsLiteral(s.區月, u"警") ||
+                        text::beginsLiteral(s.區月, u"軍") || text::beginsLiteral(s.區月, u"教");
     if (u.撫 != 1 || !member || s.退 != 0) return;
     const data::ReleaseValues& rv = data::releaseValues();
-    const Decimal rate = (u.校名 == rv.provincialUnitName && s.支薪.startsWith(u"3"))
+    const Decimal rate = (u.校名 == rv.provincialUnitName && text::beginsLiteral(s.支薪, u"3"))
                              ? rv.provincialClass3PensionRate
                              : u.撫_比;
     const int64_t total = store(Decimal(grade.pay) * u.撫_倍 * rate);
@@ -62,11 +63,13 @@ int64_t floorDiv(int64_t a, int64_t b) {
 
 Decimal senioritySteps(const QDate& hired, const PayMonth& month) {
     if (!hired.isValid()) return Decimal();
+    int year = 0, hiredMonth = 0;
+    hired.getDate(&year, &hiredMonth, nullptr);
     // The hire year is read from its two-digit form: 00 to 49 are ROC 100 to 149, 50 to 99
     // are ROC 50 to 99.
-    const int twoDigits = ((roc::rocYear(hired.year()) % 100) + 100) % 100;
+    const int twoDigits = ((roc::rocYear(year) % 100) + 100) % 100;
     const int hireYear = twoDigits <= 49 ? 100 + twoDigits : twoDigits;
-    const int64_t months = 12 * int64_t(month.rocYear - hireYear) + (month.month - hired.month());
+    const int64_t months = 12 * int64_t(month.rocYear - hireYear) + (month.month - hiredMonth);
     return Decimal::fromRaw(2, 2) * Decimal(floorDiv(months, 12));
 }
 
@@ -77,9 +80,13 @@ int64_t regionalAllowance(const FixedPayRow& row, const PersonInputs& in, const 
 
     // In the anniversary month the year just completed counts only from the hire day on.
     int monthDays = 0, daysBefore = 0;
-    if (s.日.isValid() && month.month == s.日.month()) {
-        monthDays = daysByMonthNumber(month.month);
-        daysBefore = s.日.day() - 1;
+    if (s.日.isValid()) {
+        int hiredMonth = 0, hiredDay = 0;
+        s.日.getDate(nullptr, &hiredMonth, &hiredDay);
+        if (month.month == hiredMonth) {
+            monthDays = daysByMonthNumber(month.month);
+            daysBefore = hiredDay - 1;
+        }
     }
 
     Decimal amount, cap;
@@ -147,7 +154,8 @@ void computePayItems(FixedPayRow& row, const PersonInputs& in, const PayMonth& m
     }
 
     // Regional allowance.
-    if (u.地 > 0 && s.地 == 0 && s.no != u"00000") row.地域加給 = regionalAllowance(row, in, month);
+    if (u.地 > 0 && s.地 == 0 && !text::isLiteral(s.no, u"00000"))
+        row.地域加給 = regionalAllowance(row, in, month);
 
     // Technical and police-duty allowances of a police post, as stored.
     if (!s.技術.isEmpty()) row.技術 = a2.technical(s.技術);
@@ -155,8 +163,12 @@ void computePayItems(FixedPayRow& row, const PersonInputs& in, const PayMonth& m
 }
 
 FixedPayRow computeFixedPay(const PersonInputs& in, const PayMonth& month) {
+    return computeFixedPay(in, month, month.key());
+}
+
+FixedPayRow computeFixedPay(const PersonInputs& in, const PayMonth& month, const QString& monthKey) {
     FixedPayRow row;
-    row.年月 = month.key();
+    row.年月 = monthKey;
     row.no = in.staff.no;
     computePayItems(row, in, month);
     computeInsurance(row, in);

@@ -1,4 +1,5 @@
 #include "payroll/fixed_pay.h"
+#include "platform/core/big5.h"
 
 namespace lorq::payroll {
 
@@ -26,7 +27,7 @@ void computeSeparationSavings(FixedPayRow& row, const PersonInputs& in) {
     const StaffRecord& s = in.staff;
     const UnitRates& u = in.unit;
     if (s.離儲 != 1) return;
-    if (s.區月.startsWith(u"公") && s.退 == 1) {
+    if (text::beginsLiteral(s.區月, u"公") && s.退 == 1) {
         // A civil servant outside the pension fund: twice the current part of base pay.
         const int64_t total = store(Decimal(row.月支薪額) * Decimal(2) * u.離儲);
         row.自提儲金 = store(Decimal(total) * kCivilSavingsEmployeeShare);

@@ -34,6 +34,8 @@ struct PersonInputs {
 // The whole computation (計算): a new row for the month, every step in order, ending with
 // the withholding step.
 FixedPayRow computeFixedPay(const PersonInputs& in, const PayMonth& month);
+// The same with the month's key made once by the caller, which a month of staff shares.
+FixedPayRow computeFixedPay(const PersonInputs& in, const PayMonth& month, const QString& monthKey);
 
 // The steps, in the order computeFixedPay runs them.
 // Base pay, dues and pension fund; professional and supervisory allowances; regional,

@@ -179,7 +179,8 @@ void FixedPayTable::removePerson(QStringView monthKey, QStringView no) {
 
 bool takenByMonthComputation(const StaffRecord& s) {
     if (s.姓名.isEmpty()) return false;
-    if (s.支薪 == u"A" || s.支薪 == u"B" || s.支薪 == u"C" || s.支薪 == u"D") return false;
+    const QString& pay = s.支薪; // the classes "A" to "D" are left out
+    if (pay.size() == 1 && pay[0] >= u'A' && pay[0] <= u'D') return false;
     return !s.月支.isEmpty() || !s.主管.isEmpty();
 }
 
@@ -188,9 +189,10 @@ QList<FixedPayRow> computeMonth(const UnitRates& unit, const master::PayStandard
                                 const PayMonth& month) {
     QList<FixedPayRow> rows;
     rows.reserve(staff.size());
+    const QString key = month.key();
     for (const StaffRecord& s : staff) {
         if (!takenByMonthComputation(s)) continue;
-        rows.append(computeFixedPay({unit, standards, s, overrides.find(s.no)}, month));
+        rows.append(computeFixedPay({unit, standards, s, overrides.find(s.no)}, month, key));
     }
     return rows;
 }

@@ -1,4 +1,5 @@
 #include "payroll/fixed_pay.h"
+#include "platform/core/big5.h"
 #include "data/release_values.h"
 
 namespace lorq::payroll {
@@ -8,22 +9,25 @@ namespace {
 // The premium rate of a civil-service insurance code that the plain formula serves; false
 // for every other code.
 bool civilRate(const QString& code, const UnitRates& u, Decimal* rate) {
-    if (code == u"公保") *rate = u.公_比;
-    else if (code == u"公保年") *rate = u.公年_比;
-    else if (code == u"公保年A") *rate = u.公年_比A;
-    else if (code == u"公保年F") *rate = u.公年_比F;
-    else if (code == u"公保年L") *rate = u.公年_比L;
+    if (text::isLiteral(code, u"公保")) *rate = u.公_比;
+    else if (text::isLiteral(code, u"公保年")) *rate = u.公年_比;
+    else if (text::isLiteral(code, u"公保年A")) *rate = u.公年_比A;
+    else if (text::isLiteral(code, u"公保年F")) *rate = u.公年_比F;
+    else if (text::isLiteral(code, u"公保年L")) *rate = u.公年_比L;
     else return false;
     return true;
 }
 
 // The codes of the labour insurance that cover the occupational accident alone.
 bool occupationalOnly(const QString& code) {
-    return code == u"勞保職" || code == u"勞保職無" || code == u"勞保僅";
+    return text::isLiteral(code, u"勞保職") || text::isLiteral(code, u"勞保職無") ||
+           text::isLiteral(code, u"勞保僅");
 }
 
 // The codes of the labour insurance without employment insurance.
-bool withoutEmployment(const QString& code) { return code == u"勞保無" || code == u"勞保無無"; }
+bool withoutEmployment(const QString& code) {
+    return text::isLiteral(code, u"勞保無") || text::isLiteral(code, u"勞保無無");
+}
 
 // The insured amount of the civil-service insurance that the base grade row gives.
 int64_t gradeInsured(const PersonInputs& in) {
@@ -107,30 +111,30 @@ void computeInsurance(FixedPayRow& row, const PersonInputs& in) {
         } else {
             const int64_t sum = row.月支薪額 + row.專業加給 + row.主管加給 + row.地域加給 + row.原月支薪額 +
                                 row.原專業加給 + row.原主管加給 + row.技術 + row.警勤;
-            const int64_t base = code.startsWith(u"勞保") ? sum : store(Decimal(sum) * u.健_比率);
+            const int64_t base = text::beginsLiteral(code, u"勞保") ? sum : store(Decimal(sum) * u.健_比率);
             row.健額 = in.standards.insuredBracket(base);
         }
     }
 
     // Civil-service insurance.
-    if (code.startsWith(u"公保") || code.startsWith(u"公30年")) {
+    if (text::beginsLiteral(code, u"公保") || text::beginsLiteral(code, u"公30年")) {
         row.保額 = in.override ? store(in.override->保額) : gradeInsured(in);
         Decimal rate;
         if (civilRate(code, u, &rate)) {
             const Decimal premium = Decimal(store(Decimal(row.保額) * rate)) * (u.公_自 + u.公_單);
             row.公自 = store(premium * u.公_自);
             row.補助公保 = store(premium - Decimal(row.公自));
-        } else if (code == u"公30年") {
+        } else if (text::isLiteral(code, u"公30年")) {
             const Decimal premium = Decimal(store(Decimal(row.保額) * u.公_比)) * (u.公_自 + u.公_單);
             row.補助公保 = store(premium);
             row.公自 = 0;
         }
     }
-    if (code.startsWith(u"公再")) civilReinsured(row, in, u.公_比);
-    if (code.startsWith(u"公再K")) civilReinsured(row, in, u.公年_比);
+    if (text::beginsLiteral(code, u"公再")) civilReinsured(row, in, u.公_比);
+    if (text::beginsLiteral(code, u"公再K")) civilReinsured(row, in, u.公年_比);
 
     // Labour insurance.
-    if (code.startsWith(u"勞保")) computeLabourInsurance(row, in, Decimal(30));
+    if (text::beginsLiteral(code, u"勞保")) computeLabourInsurance(row, in, Decimal(30));
 
     // Share factor of the employee's civil-service premium.
     row.公自 = store(Decimal(row.公自) * s.保比);
@@ -142,14 +146,15 @@ void computeInsurance(FixedPayRow& row, const PersonInputs& in) {
     const Decimal one(row.健一);
     const Decimal waived = (one * s.健免).ceiling();
     const Decimal employer = Decimal(row.健額) * u.健_比 * u.公_健單 * (Decimal(1) + u.健_口);
-    if (code == u"公30年") {
+    if (text::isLiteral(code, u"公30年")) {
         // The unit bears the insured person's own head as well.
         row.健自 = store(Decimal(store(one * (heads - Decimal(1)))) - waived - s.健減);
         row.補助健保 = u.公_健單 == 0 ? 0 : store(employer) + row.健一;
     } else {
         row.健自 = store(Decimal(store(one * heads)) - waived - s.健減);
-        if (code.startsWith(u"公") || s.區月.startsWith(u"軍")) row.補助健保 = store(employer);
-        if (code.startsWith(u"勞"))
+        if (text::beginsLiteral(code, u"公") || text::beginsLiteral(s.區月, u"軍"))
+            row.補助健保 = store(employer);
+        if (text::beginsLiteral(code, u"勞"))
             row.補助健保 = store(Decimal(row.健額) * u.健_比 * u.勞_健單 * (Decimal(1) + u.健_口));
     }
 }

@@ -175,6 +175,7 @@ InsuredOverrides InsuredOverrides::fromTable(const dbf::Table& b2) {
 }
 
 const InsuredOverride* InsuredOverrides::find(QStringView no) const {
+    if (m_rows.isEmpty()) return nullptr;
     auto it = m_rows.constFind(no.trimmed().toString());
     return it == m_rows.constEnd() ? nullptr : &it.value();
 }

@@ -1,4 +1,5 @@
 #include "payroll/fixed_pay.h"
+#include "platform/core/big5.h"
 
 namespace lorq::payroll {
 
@@ -51,7 +52,7 @@ void computeTax(FixedPayRow& row, const StaffRecord& s, const UnitRates& u) {
         if (u.地稅 == 1) row.所得 += row.地域加給;
         if (u.技稅 == 1) row.所得 += row.技術;
         if (u.警稅 == 1) row.所得 += row.警勤;
-        if (s.區月.startsWith(u"公") && s.退 == 1 && s.離儲 == 1) row.所得 -= row.自提儲金;
+        if (text::beginsLiteral(s.區月, u"公") && s.退 == 1 && s.離儲 == 1) row.所得 -= row.自提儲金;
         row.所得 = store(Decimal(row.所得) * (Decimal(1) - s.免稅比));
         if (row.所得 < 0) row.所得 = 0;
 

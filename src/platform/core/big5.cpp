@@ -241,12 +241,14 @@ QString rtrim(QStringView s) {
     return s.left(n).toString();
 }
 
-QString trim(QStringView s) {
-    int b = 0, n = s.size();
+QStringView trimmedView(QStringView s) {
+    qsizetype b = 0, n = s.size();
     while (n > 0 && isBlank(s[n - 1])) --n;
     while (b < n && isBlank(s[b])) ++b;
-    return s.mid(b, n - b).toString();
+    return s.mid(b, n - b);
 }
+
+QString trim(QStringView s) { return trimmedView(s).toString(); }
 
 bool beginsWith(QStringView a, QStringView b) { return a.startsWith(b); }
 bool exact(QStringView a, QStringView b) { return a == b; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -43,5 +44,17 @@ bool trimmedEqual(QStringView a, QStringView b);
 // Trims the ASCII blanks that pad stored text (ideographic spaces are content).
 QString rtrim(QStringView s);
 QString trim(QStringView s);
+QStringView trimmedView(QStringView s); // trim without a copy: a view into s
+
+// Equality with, and beginning with, a literal whose length is known where it is written:
+// the pay rules test codes this way for every person of every month.
+template <size_t N>
+inline bool isLiteral(const QString& s, const char16_t (&literal)[N]) {
+    return s.size() == qsizetype(N - 1) && std::memcmp(s.constData(), literal, (N - 1) * sizeof(char16_t)) == 0;
+}
+template <size_t N>
+inline bool beginsLiteral(const QString& s, const char16_t (&literal)[N]) {
+    return s.size() >= qsizetype(N - 1) && std::memcmp(s.constData(), literal, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 } // namespace lorq::text

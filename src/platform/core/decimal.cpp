@@ -1,21 +1,59 @@
 #include "platform/core/decimal.h"
 #include "platform/core/error.h"
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace lorq {
 
 namespace {
 constexpr int kMaxScale = 18;
 
+// The powers of ten up to the greatest a 128-bit mantissa holds: pay amounts pass through
+// these operations many times a person, so nothing is counted out in a loop.
+constexpr int kPowers = 39;
+constexpr std::array<Decimal::Int, kPowers> kPow10 = [] {
+    std::array<Decimal::Int, kPowers> p{};
+    p[0] = 1;
+    for (int i = 1; i < kPowers; ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
 Decimal::Int pow10(int n) {
+    if (n >= 0 && n < kPowers) return kPow10[n];
     Decimal::Int r = 1;
     for (int i = 0; i < n; ++i) r *= 10;
     return r;
 }
 
+// Whether a mantissa can be divided in 64 bits (with room to double a remainder).
+bool fitsHalf64(Decimal::Int v) { return v >= INT64_MIN / 2 && v <= INT64_MAX / 2; }
+
 // Divides by 10^n, rounding half away from zero.
 Decimal::Int shiftRound(Decimal::Int v, int n) {
     if (n <= 0) return v * pow10(-n);
+    if (n <= 18 && fitsHalf64(v)) {
+        // A divisor known to the compiler is a multiplication, not a division.
+        const int64_t w = int64_t(v);
+        auto by = [w](auto p) {
+            int64_t q = w / p, r = w % p;
+            if (r < 0) r = -r;
+            if (r * 2 >= p) q += (w < 0 ? -1 : 1);
+            return q;
+        };
+        switch (n) {
+        case 1: return by(std::integral_constant<int64_t, 10>());
+        case 2: return by(std::integral_constant<int64_t, 100>());
+        case 3: return by(std::integral_constant<int64_t, 1000>());
+        case 4: return by(std::integral_constant<int64_t, 10000>());
+        case 5: return by(std::integral_constant<int64_t, 100000>());
+        case 6: return by(std::integral_constant<int64_t, 1000000>());
+        case 7: return by(std::integral_constant<int64_t, 10000000>());
+        case 8: return by(std::integral_constant<int64_t, 100000000>());
+        default: return by(int64_t(kPow10[n]));
+        }
+    }
     Decimal::Int p = pow10(n);
     Decimal::Int q = v / p;
     Decimal::Int r = v % p;
@@ -25,13 +63,19 @@ Decimal::Int shiftRound(Decimal::Int v, int n) {
 }
 
 void align(const Decimal& a, const Decimal& b, Decimal::Int& x, Decimal::Int& y, int& scale) {
+    if (a.scale() == b.scale()) {
+        scale = a.scale();
+        x = a.mantissa();
+        y = b.mantissa();
+        return;
+    }
     scale = std::max(a.scale(), b.scale());
     x = a.mantissa() * pow10(scale - a.scale());
     y = b.mantissa() * pow10(scale - b.scale());
 }
 } // namespace
 
-Decimal Decimal::fromRaw(Int mantissa, int scale) {
+Decimal Decimal::fromRawWide(Int mantissa, int scale) {
     Decimal d;
     if (scale > kMaxScale) {
         mantissa = shiftRound(mantissa, scale - kMaxScale);
@@ -93,22 +137,11 @@ Decimal Decimal::fromDouble(double v, int places) {
 
 Decimal Decimal::operator-() const { return fromRaw(-m_value, m_scale); }
 
-Decimal Decimal::operator+(const Decimal& o) const {
+Decimal Decimal::sumWide(const Decimal& o, bool subtract) const {
     Int x, y;
     int s;
     align(*this, o, x, y, s);
-    return fromRaw(x + y, s);
-}
-
-Decimal Decimal::operator-(const Decimal& o) const {
-    Int x, y;
-    int s;
-    align(*this, o, x, y, s);
-    return fromRaw(x - y, s);
-}
-
-Decimal Decimal::operator*(const Decimal& o) const {
-    return fromRaw(m_value * o.m_value, m_scale + o.m_scale);
+    return fromRaw(subtract ? x - y : x + y, s);
 }
 
 Decimal Decimal::divided(const Decimal& o, int places) const {
@@ -133,14 +166,7 @@ Decimal Decimal::divided(const Decimal& o, int places) const {
     return fromRaw(q, places);
 }
 
-bool Decimal::operator==(const Decimal& o) const {
-    Int x, y;
-    int s;
-    align(*this, o, x, y, s);
-    return x == y;
-}
-
-std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
+std::strong_ordering Decimal::compareWide(const Decimal& o) const {
     Int x, y;
     int s;
     align(*this, o, x, y, s);
@@ -149,7 +175,7 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
     return std::strong_ordering::equal;
 }
 
-Decimal Decimal::roundHalfAway(int places) const {
+Decimal Decimal::roundedAt(int places) const {
     if (places >= m_scale) return *this;
     return fromRaw(shiftRound(m_value, m_scale - places), places);
 }
@@ -167,7 +193,10 @@ Decimal Decimal::ceiling() const {
     return fromRaw(q, 0);
 }
 
-int64_t Decimal::toInt64() const { return int64_t(m_value / pow10(m_scale)); }
+int64_t Decimal::toInt64Wide() const {
+    if (m_scale <= 18 && fitsHalf64(m_value)) return int64_t(m_value) / int64_t(kPow10[m_scale]);
+    return int64_t(m_value / pow10(m_scale));
+}
 
 double Decimal::toDouble() const { return toString().toDouble(); }
 
@@ -206,7 +235,6 @@ Decimal Decimal::withScale(int places) const {
     return roundHalfAway(places);
 }
 
-int64_t roundDollars(const Decimal& d) { return d.roundHalfAway(0).toInt64(); }
 int64_t truncateDollars(const Decimal& d) { return d.truncated(0).toInt64(); }
 int64_t truncateTo(const Decimal& d, int64_t unit) {
     int64_t whole = d.truncated(0).toInt64();

@@ -63,12 +63,57 @@ public:
     Decimal withScale(int places) const; // rounds half away when it shortens
 
 private:
+    // The general forms of the operations whose common case (equal scales, a scale in range,
+    // a whole number) is written inline below: pay amounts pass through them many times a
+    // person.
+    static Decimal fromRawWide(Int mantissa, int scale);
+    Decimal sumWide(const Decimal& o, bool subtract) const;
+    std::strong_ordering compareWide(const Decimal& o) const;
+    Decimal roundedAt(int places) const;
+    int64_t toInt64Wide() const;
+
     Int m_value = 0;
     int m_scale = 0;
 };
 
+inline Decimal Decimal::fromRaw(Int mantissa, int scale) {
+    if (scale < 0 || scale > 18) return fromRawWide(mantissa, scale);
+    Decimal d;
+    d.m_value = mantissa;
+    d.m_scale = scale;
+    return d;
+}
+
+inline Decimal Decimal::operator+(const Decimal& o) const {
+    return m_scale == o.m_scale ? fromRaw(m_value + o.m_value, m_scale) : sumWide(o, false);
+}
+
+inline Decimal Decimal::operator-(const Decimal& o) const {
+    return m_scale == o.m_scale ? fromRaw(m_value - o.m_value, m_scale) : sumWide(o, true);
+}
+
+inline Decimal Decimal::operator*(const Decimal& o) const {
+    return fromRaw(m_value * o.m_value, m_scale + o.m_scale);
+}
+
+inline bool Decimal::operator==(const Decimal& o) const {
+    return m_scale == o.m_scale ? m_value == o.m_value : compareWide(o) == 0;
+}
+
+inline std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
+    if (m_scale != o.m_scale) return compareWide(o);
+    return m_value < o.m_value ? std::strong_ordering::less
+                               : (m_value > o.m_value ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
+inline Decimal Decimal::roundHalfAway(int places) const {
+    return places >= m_scale ? *this : roundedAt(places);
+}
+
+inline int64_t Decimal::toInt64() const { return m_scale == 0 ? int64_t(m_value) : toInt64Wide(); }
+
 // Named helpers on whole-dollar results.
-int64_t roundDollars(const Decimal& d);            // half away from zero
+inline int64_t roundDollars(const Decimal& d) { return d.roundHalfAway(0).toInt64(); } // half away from zero
 int64_t truncateDollars(const Decimal& d);         // toward zero
 int64_t truncateTo(const Decimal& d, int64_t unit); // toward zero to a multiple of unit (10, 500)
 int64_t roundUpDollars(const Decimal& d);          // up to a whole number

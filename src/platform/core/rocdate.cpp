@@ -6,7 +6,9 @@ namespace lorq::roc {
 QDate fromRoc(int y, int m, int d) { return QDate(gregorianYear(y), m, d); }
 
 QString monthKey(int y, int m) {
-    return QString::number(y) + QStringLiteral("%1").arg(m, 2, 10, QChar(u'0'));
+    QString key = QString::number(y);
+    if (m >= 0 && m < 10) key += u'0';
+    return key += QString::number(m);
 }
 
 bool parseMonthKey(QStringView key, int* y, int* m) {

@@ -580,8 +580,10 @@ void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, cha
             if (neg) *--p = '-';
             const int len = int(end - p);
             if (len > f.width) refuseNumber(f, d, table);
-            std::memset(dst, ' ', f.width - len);
-            std::memcpy(dst + (f.width - len), p, len);
+            // A few bytes each: copied by hand rather than through two library calls.
+            char* out = dst + f.width;
+            while (p < end) *--out = *--end;
+            while (out > dst) *--out = ' ';
             return;
         }
     }

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -40,6 +43,23 @@ public:
     // The field numbers of the names of the last append, which nearly always repeat.
     QStringList lastNames;
     QList<int> lastIndexes;
+
+    // The rows of each stored value of one field: asking whether a month has rows in a table
+    // of many years then needs no pass over all of them. Built by the first probe of a table
+    // this program holds alone, and kept up by every change of its rows made here; any other
+    // change of the rows drops it.
+    struct KeyCounts {
+        int field = -1; // none built
+        int offset = 0, width = 0;
+        struct Count {
+            qsizetype all = 0, live = 0;
+        };
+        std::unordered_map<std::string, Count> byKey; // by the blank-trimmed stored bytes
+        void add(const char* rec, int delta);
+        void reset() { *this = KeyCounts(); }
+    };
+    KeyCounts keyCounts;
+    void buildKeyCounts(int field);
 
     ~TableFile();
     void load();
@@ -134,6 +154,7 @@ void TableFile::load() {
     if (qint64(layout.recordCount) * layout.recordLength > avail)
         fail(QStringLiteral("資料表 %1 的記錄數（%2 筆）超出檔案的內容，檔案不完整").arg(stem).arg(layout.recordCount));
     qint64 n = layout.recordCount;
+    keyCounts.reset();
     records = QByteArray(qsizetype(n * layout.recordLength), Qt::Uninitialized);
     if (!file.seek(layout.headerLength) || file.read(records.data(), records.size()) != records.size())
         fail(QStringLiteral("讀取資料表 %1 失敗：%2").arg(path, file.errorString()));
@@ -160,12 +181,14 @@ void TableFile::refreshCount() {
     QByteArray add(qsizetype(more), Qt::Uninitialized);
     if (!file.seek(dataEnd()) || file.read(add.data(), more) != more)
         fail(QStringLiteral("資料表 %1 的記錄數超出檔案的內容，檔案不完整").arg(stem));
+    keyCounts.reset();
     records.append(add);
     layout.recordCount = rowCount();
 }
 
 void TableFile::rereadRecord(int row) {
     if (!sharedWithOthers()) return;
+    keyCounts.reset();
     if (!file.seek(layout.headerLength + qint64(row) * layout.recordLength) ||
         file.read(rec(row), layout.recordLength) != layout.recordLength)
         detail::failIo(QStringLiteral("讀取資料表 %1 失敗").arg(path));
@@ -204,6 +227,8 @@ int TableFile::appendRecords(const QByteArray& recs) {
     else
         records.append(recs);
     layout.recordCount = rowCount();
+    if (keyCounts.field >= 0)
+        for (qint64 i = 0; i < rows; ++i) keyCounts.add(rec(int(first + i)), 1);
     if (file.size() > at + recs.size() + 1) {
         try {
             detail::truncateTo(file, at + recs.size() + 1, writeWhat());
@@ -266,6 +291,7 @@ void TableFile::replaceWith(const detail::Layout& newLayout, const QByteArray& n
 #endif
     layout = l;
     records = newRecords;
+    keyCounts.reset();
     lastNames.clear();
     lastIndexes.clear();
     if (newMemo) memo = std::move(*newMemo);
@@ -471,6 +497,10 @@ static void changeRecord(TableFile& f, int row, Change change) {
     QByteArray rec(f.rec(row), f.layout.recordLength);
     change(rec.data());
     detail::writeAt(f.file, f.layout.headerLength + qint64(row) * f.layout.recordLength, rec, f.writeWhat());
+    if (f.keyCounts.field >= 0) {
+        f.keyCounts.add(f.rec(row), -1);
+        f.keyCounts.add(rec.constData(), 1);
+    }
     std::memcpy(f.rec(row), rec.constData(), f.layout.recordLength);
 }
 
@@ -629,9 +659,14 @@ void Table::pack() {
     TableFile& f = need(m_file);
     QByteArray kept;
     kept.reserve(f.records.size());
+    TableFile::KeyCounts counts = f.keyCounts;
     for (int i = 0, n = f.rowCount(); i < n; ++i)
-        if (f.rec(i)[0] != '*') kept.append(f.rec(i), f.layout.recordLength);
+        if (f.rec(i)[0] != '*')
+            kept.append(f.rec(i), f.layout.recordLength);
+        else if (counts.field >= 0)
+            counts.add(f.rec(i), -1);
     f.replaceWith(f.layout, kept, nullptr);
+    f.keyCounts = std::move(counts); // the same fields: only the rows taken out are gone
 }
 
 void Table::zap() {
@@ -650,9 +685,14 @@ void Table::deleteRows(const QList<int>& rows) {
     }
     QByteArray kept;
     kept.reserve(f.records.size());
+    TableFile::KeyCounts counts = f.keyCounts;
     for (int i = 0, n = f.rowCount(); i < n; ++i)
-        if (!gone[i] && f.rec(i)[0] != '*') kept.append(f.rec(i), f.layout.recordLength);
+        if (!gone[i] && f.rec(i)[0] != '*')
+            kept.append(f.rec(i), f.layout.recordLength);
+        else if (counts.field >= 0)
+            counts.add(f.rec(i), -1);
     f.replaceWith(f.layout, kept, nullptr);
+    f.keyCounts = std::move(counts); // the same fields: only the rows taken out are gone
 }
 
 void Table::copyTo(const QString& path) const {
@@ -810,6 +850,10 @@ struct Scan::State {
     QList<std::pair<int, QByteArray>> keys; // field, trimmed Big5 bytes
     bool impossible = false;                // a key with a character outside the code page
 
+    // The rows that the one key of a probe takes, told by the key counts of a table this
+    // program holds alone; nothing where the rows must be passed over.
+    std::optional<qsizetype> counted() const;
+
     const detail::Layout& l() const { return open ? open->layout : layout; }
     const detail::Memo* m() const { return open ? &open->memo : &memo; }
     QString name() const { return open ? open->name() : QFileInfo(path).completeBaseName(); }
@@ -831,6 +875,45 @@ std::pair<const char*, int> trimmedBytes(const char* p, int n) {
     return {p + b, n - b};
 }
 } // namespace
+
+void TableFile::KeyCounts::add(const char* rec, int delta) {
+    auto [p, n] = trimmedBytes(rec + offset, width);
+    Count& c = byKey[std::string(p, n)];
+    c.all += delta;
+    if (rec[0] != '*') c.live += delta;
+}
+
+void TableFile::buildKeyCounts(int field) {
+    keyCounts.reset();
+    keyCounts.field = field;
+    keyCounts.offset = layout.offsets[field];
+    keyCounts.width = layout.fields[field].width;
+    const int offset = keyCounts.offset, width = keyCounts.width;
+    // The rows of one month stand together: the key is looked up only where it changes.
+    KeyCounts::Count* run = nullptr;
+    const char* runKey = nullptr;
+    for (int r = 0, n = rowCount(); r < n; ++r) {
+        const char* p = rec(r) + offset;
+        if (!run || std::memcmp(p, runKey, width) != 0) {
+            auto [t, len] = trimmedBytes(p, width);
+            run = &keyCounts.byKey[std::string(t, len)];
+            runKey = p;
+        }
+        ++run->all;
+        if (rec(r)[0] != '*') ++run->live;
+    }
+}
+
+std::optional<qsizetype> Scan::State::counted() const {
+    if (!open || keys.size() != 1 || impossible || open->sharedWithOthers()) return std::nullopt;
+    TableFile& f = *open;
+    const auto& [field, bytes] = keys.first();
+    if (bytes.size() > f.layout.fields[field].width) return 0;
+    if (f.keyCounts.field != field) f.buildKeyCounts(field);
+    auto it = f.keyCounts.byKey.find(std::string(bytes.constData(), bytes.size()));
+    if (it == f.keyCounts.byKey.end()) return 0;
+    return g_hideDeleted ? it->second.live : it->second.all;
+}
 
 Scan::Scan(const Table& table) : m(std::make_unique<State>()) { m->open = table.m_file; need(m->open); }
 
@@ -953,6 +1036,7 @@ void Scan::each(const std::function<bool(const Row&)>& visit) const {
 }
 
 bool Scan::any() const {
+    if (auto n = m->counted()) return *n > 0;
     bool found = false;
     each([&](const Row&) {
         found = true;
@@ -962,6 +1046,7 @@ bool Scan::any() const {
 }
 
 int Scan::count() const {
+    if (auto counted = m->counted()) return int(*counted);
     int n = 0;
     each([&](const Row&) {
         ++n;

@@ -240,4 +240,57 @@ TEST_F(TableTest, AScanTakesTheRowsWhoseTrimmedKeyMatchesHoweverTheFieldIsPadded
     }
 }
 
+// A probe of a table this program holds alone answers from counts of the stored keys that
+// every change made here keeps up: after each change, every probe agrees with a pass over the
+// rows, with deleted rows shown and hidden.
+TEST_F(TableTest, KeyProbesOfATableHeldAloneFollowEveryChange) {
+    Table t = Table::create(path(), staffFields());
+    for (const QByteArray& b : {QByteArray("001  "), QByteArray("  001"), QByteArray("002  "), QByteArray("     ")})
+        t.setRawBytes(t.append(), 0, b);
+    const QStringList keys = {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"), QString(),
+                              QStringLiteral("王"), QStringLiteral("001000"), QStringLiteral("3")};
+    ASSERT_TRUE(t.isExclusive());
+    auto agree = [&](const char* after) {
+        for (bool hide : {false, true}) {
+            setHideDeleted(hide);
+            for (const QString& k : keys) {
+                const auto passed = Scan(t).where(u"no", k).rows(); // a pass over every row
+                EXPECT_EQ(Scan(t).where(u"no", k).count(), passed.size())
+                    << after << ", key '" << k.toStdString() << "', hidden " << hide;
+                EXPECT_EQ(Scan(t).where(u"no", k).any(), !passed.isEmpty()) << after << ", key " << k.toStdString();
+            }
+        }
+        setHideDeleted(false);
+    };
+    agree("the first probe");
+    {
+        Table::Batch batch = t.batch();
+        batch.append({{QStringLiteral("no"), QStringLiteral("003")}});
+        batch.append({{QStringLiteral("no"), QStringLiteral("001")}});
+        batch.commit();
+    }
+    agree("a batch");
+    t.append({{QStringLiteral("no"), QStringLiteral("王")}});
+    agree("one row appended");
+    t.setText(0, u"no", QStringLiteral("002"));
+    t.setText(1, u"姓名", QStringLiteral("李四"));
+    agree("keys changed in place");
+    t.setRawBytes(2, 0, QByteArray("\0\0003\0", 5));
+    agree("raw bytes set");
+    t.markDeleted(1);
+    t.markDeleted(4);
+    agree("rows marked deleted");
+    t.markDeleted(4, false);
+    agree("a row brought back");
+    EXPECT_EQ(Scan(t).where(u"姓名", u"李四").count(), 1); // counts of another field
+    agree("another field probed");
+    t.deleteRows({0, 5});
+    agree("rows removed");
+    t.pack();
+    agree("packed");
+    t.addFields({{FieldDef::number(QStringLiteral("加"), 3), Value()}});
+    agree("a field added");
+    EXPECT_EQ(Scan(t).where(u"no", u"003").count(), 1);
+}
+
 } // namespace
