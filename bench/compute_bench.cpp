@@ -146,7 +146,7 @@ void printRatios() {
     };
     std::vector<double> month, append;
     int next = 0;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 21; ++i) {
         const PayMonth a{200 + next / 12, 1 + next % 12};
         ++next;
         const PayMonth b{200 + next / 12, 1 + next % 12};
@@ -164,6 +164,14 @@ void printRatios() {
         double compute = msOf([&] { rows = computeMonth(in.u, in.a2, in.people, in.overrides, m); });
         double write = msOf([&] { FixedPayTable(b4).appendAll(rows); });
         std::printf("month computation: probe %.1f ms, computation %.1f ms, append %.1f ms\n", probe, compute, write);
+    }
+    {
+        // The first probe after the table is opened counts the keys of every stored row once.
+        b4.close();
+        b4 = dbf::Table::open(path, dbf::OpenMode::Exclusive);
+        double first = msOf([&] { benchmark::DoNotOptimize(FixedPayTable(b4).hasMonth(PayMonth{300, 2}.key())); });
+        double next = msOf([&] { benchmark::DoNotOptimize(FixedPayTable(b4).hasMonth(PayMonth{300, 3}.key())); });
+        std::printf("month probe of a table just opened: first %.1f ms, then %.3f ms\n", first, next);
     }
     print("month-computation-into-14-years", 1.5, month);
 

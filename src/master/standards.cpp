@@ -4,7 +4,6 @@
 #include "platform/core/root.h"
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
-#include <QHashFunctions>
 #include <algorithm>
 
 namespace lorq::master {
@@ -81,7 +80,15 @@ PayStandards::PayStandards(QList<StandardRow> rows)
 }
 
 namespace {
-size_t pairHash(QStringView category, QStringView key) { return qHashMulti(0, category, key); }
+// A plain multiplicative hash of the two keys: they are a few characters each, and this runs
+// several times a person.
+size_t pairHash(QStringView category, QStringView key) {
+    size_t h = 14695981039346656037ull;
+    for (QChar c : category) h = (h ^ c.unicode()) * 1099511628211ull;
+    h = (h ^ 0x1f) * 1099511628211ull; // between the two keys
+    for (QChar c : key) h = (h ^ c.unicode()) * 1099511628211ull;
+    return h;
+}
 } // namespace
 
 std::vector<PayStandards::KeyedRow> PayStandards::firstRows(const QList<StandardRow>& rows,
@@ -172,18 +179,18 @@ BasePay PayStandards::basePay(QStringView category, QStringView grade) const {
 
 Allowance PayStandards::professional(QStringView category, QStringView key, QStringView baseGrade) const {
     Allowance a;
-    const QString c = text::trim(category);
+    const QStringView c = text::trimmedView(category);
     const QStringView k = text::trimmedView(key);
     if (k.isEmpty()) return a;
     const StandardRow* r = nullptr;
     bool credit = false;
-    if (c == QStringLiteral("員")) {
+    const char16_t one = c.size() == 1 ? c[0].unicode() : 0; // every category is one character
+    if (one == u'員') {
         r = gradeRow(c, k);
-    } else if (c == kTeacher) {
+    } else if (one == u'教') {
         r = gradeRow(kTeacher, baseGrade);
-        credit = k.startsWith(QStringLiteral("有"));
-    } else if (c == QStringLiteral("公") || c == QStringLiteral("職") || c == QStringLiteral("工") ||
-               c == QStringLiteral("醫") || c == kMilitary || c == kPolice) {
+        credit = k.startsWith(u'有');
+    } else if (one == u'公' || one == u'職' || one == u'工' || one == u'醫' || one == u'軍' || one == u'警') {
         r = postRow(c, k);
     }
     if (!r) return a;
