@@ -74,6 +74,23 @@ TEST_F(MonthLists, WithholdingCategoriesCountEachPersonOncePerCategory) {
     EXPECT_TRUE(text.contains(QStringLiteral("80,000")));
 }
 
+TEST_F(MonthLists, TaxOnFixedPayWithoutIncomeJoinsThePersonsOneCategoryThreeRow) {
+    staff("00001", "甲", "總務處", "組長", "1", {{"扣方", 1}});
+    staff("00002", "乙", "總務處", "幹事", "1", {{"扣方", 1}});
+    fixedRow("11305", "00001", {{"所得", 0}, {"稅", 300}});
+    item("11305", "00001", "考績獎金", 1, 10000, 10000, 500); // taxed: category 3
+    item("11305", "00001", "加班費", 1, 2000, 2000, 0);       // untaxed: category 4, then 3 with the fixed tax
+    fixedRow("11305", "00002", {{"所得", 0}, {"稅", 200}});    // tax alone: a new category-3 row
+    const dbf::RowSet work = withholdingWorkList(QStringLiteral("11305"), {});
+    EXPECT_EQ(column(work, "k"), (QStringList{"3", "3"})) << "one row per person and category";
+    const dbf::RowSet stats = withholdingByMethod(work);
+    EXPECT_EQ(n(stats, 2, "人"), 2);
+    EXPECT_EQ(n(stats, 2, "額"), 10000 + 2000);
+    EXPECT_EQ(n(stats, 2, "稅"), 300 + 500 + 200);
+    EXPECT_EQ(n(stats, 3, "人"), 0);
+    EXPECT_EQ(n(stats, 3, "額"), 0);
+}
+
 TEST_F(MonthLists, HealthHeadsSplitAtTheCapAndLabourPartsHalveAfterRounding) {
     unit({{"健_上", 3}, {"勞_比", Decimal::fromString(u"0.115")}, {"勞_就", Decimal::fromString(u"0.01")},
           {"勞_自", Decimal::fromString(u"0.2")}, {"勞_單", Decimal::fromString(u"0.7")},
