@@ -72,6 +72,8 @@ TEST_F(MonthLists, WithholdingCategoriesCountEachPersonOncePerCategory) {
     EXPECT_EQ(table("dbf/a1").trimmed(0, u"年月"), QStringLiteral("113 年 05 月「當月所得」"));
     EXPECT_TRUE(text.contains(QStringLiteral("按扣繳稅額表")));
     EXPECT_TRUE(text.contains(QStringLiteral("80,000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合計")));
+    EXPECT_FALSE(text.contains(QStringLiteral("合計 4 人"))) << "four categories are not four persons";
 }
 
 TEST_F(MonthLists, TaxOnFixedPayWithoutIncomeJoinsThePersonsOneCategoryThreeRow) {
@@ -165,6 +167,18 @@ TEST_F(MonthLists, MutualAidGroupsByAmountIntoTheBracketsOfThePayStandard) {
     EXPECT_EQ(n(brackets, 1, "助"), 300);
     EXPECT_EQ(n(brackets, 1, "人"), 2) << "two grades, one amount: one group";
     EXPECT_EQ(n(brackets, 1, "元"), 600);
+    // The program prints the brackets and leaves its groups by amount in 清冊.
+    RunContext ctx;
+    ctx.month = QStringLiteral("11305");
+    ctx.print = [](const PrintRequest&) {};
+    ASSERT_TRUE(runProgram(QStringLiteral("統計_互助"), ctx));
+    EXPECT_EQ(dbf::RowSet::load(root::table(QStringLiteral("sql/統計_互助"))).size(), 2);
+    const dbf::RowSet groups = dbf::RowSet::load(root::table(QStringLiteral("sql/清冊")));
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(column(groups, "福利互助"), (QStringList{"150", "300"}));
+    EXPECT_EQ(column(groups, "人"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(groups, "元"), (QStringList{"150", "600"}));
+    EXPECT_EQ(column(groups, "互助"), (QStringList{"30000", "60000"}));
 
     unit({{"撫_倍", 2}});
     const dbf::RowSet pension = pensionList(QStringLiteral("11305"), {}).table;
