@@ -243,7 +243,7 @@ ListResult mutualAidStatistics(const QString& month, const StaffFilter& staff) {
     QList<std::pair<int64_t, int64_t>> brackets(bases.begin(), bases.end());
     std::stable_sort(brackets.begin(), brackets.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     RowSet out({FieldDef::number(QStringLiteral("互助"), 10), FieldDef::number(QStringLiteral("助"), 10),
-                FieldDef::number(QStringLiteral("人"), 3), FieldDef::number(QStringLiteral("元"), 5)});
+                FieldDef::number(QStringLiteral("人"), 6), FieldDef::number(QStringLiteral("元"), 10)});
     for (const auto& [base, aid] : brackets) {
         int64_t people = 0, sum = 0;
         for (const auto& [amountKey, s] : groups)

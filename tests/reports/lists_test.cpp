@@ -179,6 +179,11 @@ TEST_F(MonthLists, MutualAidGroupsByAmountIntoTheBracketsOfThePayStandard) {
     EXPECT_EQ(column(groups, "人"), (QStringList{"1", "2"}));
     EXPECT_EQ(column(groups, "元"), (QStringList{"150", "600"}));
     EXPECT_EQ(column(groups, "互助"), (QStringList{"30000", "60000"}));
+    // A bracket's month total of 100,000 or more still prints.
+    for (const char* no : {"00001", "00002"}) fixedRow("11306", no, {{"福利互助", 60000}});
+    ctx.month = QStringLiteral("11306");
+    ASSERT_TRUE(runProgram(QStringLiteral("統計_互助"), ctx));
+    EXPECT_EQ(column(dbf::RowSet::load(root::table(QStringLiteral("sql/統計_互助"))), "元"), (QStringList{"0", "120000"}));
 
     unit({{"撫_倍", 2}});
     const dbf::RowSet pension = pensionList(QStringLiteral("11305"), {}).table;
