@@ -75,6 +75,7 @@ protected:
         report::setPrinterFactory({});
         roc::Clock::reset();
         qunsetenv("LORQ_DRIVE_A");
+        qunsetenv("LORQ_TEXT_EDITOR");
         dbf::setHideDeleted(m_hidDeleted);
         RootFixture::TearDown();
     }
@@ -187,6 +188,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     typeInto(U("轉帳日期"), U("113/12/25"));
     script.then(prompt::Answer::Ok);
     launcher::Recorder launches;
+    qputenv("LORQ_TEXT_EDITOR", "sh");
     click(U("產生媒體檔案"));
     ASSERT_GE(script.asked.size(), 2);
     EXPECT_EQ(script.asked[0].text, U("將「轉存磁片」放入 A 槽"));
@@ -199,6 +201,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(shown(U("總金額")), U("80,500"));
     EXPECT_EQ(shown(U("總筆數")), U("2"));
     ASSERT_EQ(launches.launches.size(), 1);
+    EXPECT_EQ(launches.launches[0].program, U("sh")) << "the file opens in the text editor";
     EXPECT_EQ(launches.launches[0].arguments.value(0), written);
     shoot(screen.get(), U("xb5_file"));
 

@@ -635,7 +635,8 @@ void Xb5Screen::makeFile() {
     showTotals(in.totals);
     const media::Result r = media::write(bankKey(), in);
     m_check->setText(r.checkValue);
-    launcher::openFile(r.path);
+    // The clerk checks the file in the text editor, whatever its name ends with.
+    launcher::openText(r.path);
 }
 
 void Xb5Screen::print(const QString& layout, const dbf::RowSet& detail, const dbf::RowSet& totals, bool preview,
