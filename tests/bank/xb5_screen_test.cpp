@@ -210,13 +210,20 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(dbf::Table::open(root::table(U("sql/轉存_總額"))).integer(0, U("金")), 80500);
     EXPECT_EQ(dbf::Table::open(root::table(U("dbf/a1"))).trimmed(0, U("年月")), U("113 年 12 月"));
 
-    // Both lists emptied: nothing is written and the clerk is told.
+    // Both lists emptied: nothing is written and the clerk is told; the boxes show the
+    // totals row of the last build and no check value.
     click(U("重新設定_選入"));
     click(U("清除"));
     QFile::remove(written);
     script.asked.clear();
+    find<QLineEdit>(U("總金額"))->clear();
+    find<QLineEdit>(U("總筆數"))->clear();
+    find<QLineEdit>(U("驗證號碼"))->setText(U("1234"));
     click(U("產生媒體檔案"));
     EXPECT_FALSE(QFileInfo::exists(written));
+    EXPECT_EQ(shown(U("總金額")), U("80,500"));
+    EXPECT_EQ(shown(U("總筆數")), U("2"));
+    EXPECT_EQ(shown(U("驗證號碼")), QString());
     ASSERT_FALSE(script.asked.isEmpty());
     EXPECT_EQ(script.asked.last().text, U("未選入轉存項目或代扣項目，未製作媒體檔案"));
     EXPECT_EQ(launches.launches.size(), 1);
