@@ -213,7 +213,8 @@ RowSet detailShape(bool withMail, bool preferential) {
         f << T("帳號", 23);
         if (withMail) f << T("mail", 50);
     }
-    f << T("支", 1) << T("薪額", 30) << T("inx", 3) << T("職", 3);
+    // The pay level holds 月支, three blanks and 專業 in full, as the registers keep it.
+    f << T("支", 1) << FieldDef::text(U("薪額"), reports::payLevelWidth()) << T("inx", 3) << T("職", 3);
     return RowSet(f);
 }
 

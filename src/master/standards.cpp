@@ -91,31 +91,40 @@ size_t pairHash(QStringView category, QStringView key) {
 }
 } // namespace
 
-std::vector<PayStandards::KeyedRow> PayStandards::firstRows(const QList<StandardRow>& rows,
-                                                            QString StandardRow::*key) {
-    std::vector<KeyedRow> out;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!(rows[i].*key).isEmpty())
-            out.push_back({pairHash(rows[i].category, rows[i].*key), rows[i].category, rows[i].*key, i});
-    // Stable, so that of rows with the same keys the first stored stays first.
-    std::stable_sort(out.begin(), out.end(), [](const KeyedRow& a, const KeyedRow& b) {
-        if (a.hash != b.hash) return a.hash < b.hash;
-        const int c = a.category.compare(b.category);
-        return c != 0 ? c < 0 : a.key < b.key;
-    });
-    auto same = [](const KeyedRow& a, const KeyedRow& b) { return a.category == b.category && a.key == b.key; };
-    out.erase(std::unique(out.begin(), out.end(), same), out.end());
-    return out;
+PayStandards::KeyIndex PayStandards::firstRows(const QList<StandardRow>& rows, QString StandardRow::*key) {
+    KeyIndex index;
+    size_t count = 16;
+    while (count < 2 * size_t(rows.size())) count *= 2;
+    index.cells.assign(count, -1);
+    index.mask = count - 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& k = rows[i].*key;
+        if (k.isEmpty()) continue;
+        const size_t h = pairHash(rows[i].category, k);
+        size_t at = h & index.mask;
+        bool seen = false;
+        for (; index.cells[at] >= 0; at = (at + 1) & index.mask) {
+            const KeyedRow& r = index.rows[index.cells[at]];
+            if (r.hash == h && r.category == rows[i].category && r.key == k) {
+                seen = true; // a later row with the same keys never answers
+                break;
+            }
+        }
+        if (seen) continue;
+        index.cells[at] = int(index.rows.size());
+        index.rows.push_back({h, rows[i].category, k, i});
+    }
+    return index;
 }
 
-const StandardRow* PayStandards::find(const std::vector<KeyedRow>& index, QStringView category,
-                                      QStringView key) const {
+const StandardRow* PayStandards::find(const KeyIndex& index, QStringView category, QStringView key) const {
     const QStringView c = text::trimmedView(category), k = text::trimmedView(key);
-    if (k.isEmpty()) return nullptr;
+    if (k.isEmpty() || index.cells.empty()) return nullptr;
     const size_t h = pairHash(c, k);
-    auto it = std::lower_bound(index.begin(), index.end(), h, [](const KeyedRow& r, size_t v) { return r.hash < v; });
-    for (; it != index.end() && it->hash == h; ++it)
-        if (it->category == c && it->key == k) return &m_rows[it->row];
+    for (size_t at = h & index.mask; index.cells[at] >= 0; at = (at + 1) & index.mask) {
+        const KeyedRow& r = index.rows[index.cells[at]];
+        if (r.hash == h && r.category == c && r.key == k) return &m_rows[r.row];
+    }
     return nullptr;
 }
 

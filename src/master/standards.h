@@ -147,20 +147,26 @@ public:
 
 private:
     // The lookups run for every person of every month, so the rows are indexed once: the
-    // first stored row of each (category, key) pair, sorted by a hash of the pair for a search
-    // that needs no copy of the key, and the greatest 健保 of the rows up to each row for the
-    // bracket search.
+    // first stored row of each (category, key) pair, found by a hash of the pair with no copy
+    // of the key, and the greatest 健保 of the rows up to each row for the bracket search.
     struct KeyedRow {
         size_t hash;
         QString category;
         QString key;
         int row;
     };
-    static std::vector<KeyedRow> firstRows(const QList<StandardRow>& rows, QString StandardRow::*key);
-    const StandardRow* find(const std::vector<KeyedRow>& index, QStringView category, QStringView key) const;
+    // An open-addressed table of the first rows, twice as many cells as keys (a power of two):
+    // a lookup is one hash of the keys and nearly always one cell.
+    struct KeyIndex {
+        std::vector<KeyedRow> rows;
+        std::vector<int> cells; // -1 empty, else a position in rows
+        size_t mask = 0;
+    };
+    static KeyIndex firstRows(const QList<StandardRow>& rows, QString StandardRow::*key);
+    const StandardRow* find(const KeyIndex& index, QStringView category, QStringView key) const;
 
     QList<StandardRow> m_rows;
-    std::vector<KeyedRow> m_byGrade, m_byPost;
+    KeyIndex m_byGrade, m_byPost;
     std::vector<int64_t> m_healthUpTo;
     int64_t m_lowestHealth = 0;
 };

@@ -143,19 +143,20 @@ void FixedPayTable::appendAll(const QList<FixedPayRow>& rows) {
             if (textLength(days, def->decimals) > def->width) refuse(r, int(amounts.size()), days);
         }
     }
-    QList<dbf::Value> v(fields.indexes.size());
-    const qsizetype last = v.size() - 1;
+    const QList<int>& at = fields.indexes;
+    const qsizetype last = at.size() - 1;
     // One batch: either the whole month is stored or none of it, even if the program is
-    // killed or the disk fills on the way.
+    // killed or the disk fills on the way. The amounts go straight into each record.
     dbf::Table::Batch batch(m_table);
     batch.reserve(int(rows.size()));
     for (const auto& r : rows) {
-        v[0] = r.年月;
-        v[1] = r.no;
-        for (int k = 0; k < amounts.size(); ++k) v[k + 2] = Decimal(r.*amounts[k].member);
-        v[last - 1] = r.天.roundHalfAway(3);
-        v[last] = r.註;
-        batch.append(fields.indexes, v);
+        batch.appendWith([&](dbf::Table::Batch::Record& rec) {
+            rec.set(at[0], r.年月);
+            rec.set(at[1], r.no);
+            for (int k = 0; k < amounts.size(); ++k) rec.setWhole(at[k + 2], r.*amounts[k].member);
+            rec.set(at[last - 1], r.天.roundHalfAway(3));
+            rec.set(at[last], r.註);
+        });
     }
     batch.commit();
 }

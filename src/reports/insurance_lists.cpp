@@ -243,7 +243,7 @@ ListResult mutualAidStatistics(const QString& month, const StaffFilter& staff) {
     QList<std::pair<int64_t, int64_t>> brackets(bases.begin(), bases.end());
     std::stable_sort(brackets.begin(), brackets.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     RowSet out({FieldDef::number(QStringLiteral("互助"), 10), FieldDef::number(QStringLiteral("助"), 10),
-                FieldDef::number(QStringLiteral("人"), 3), FieldDef::number(QStringLiteral("元"), 5)});
+                FieldDef::number(QStringLiteral("人"), 6), FieldDef::number(QStringLiteral("元"), 10)});
     for (const auto& [base, aid] : brackets) {
         int64_t people = 0, sum = 0;
         for (const auto& [amountKey, s] : groups)
@@ -253,7 +253,10 @@ ListResult mutualAidStatistics(const QString& month, const StaffFilter& staff) {
             }
         out.append({num(base), num(aid), num(people), num(sum)});
     }
-    return {out, {}};
+    RowSet work({fieldOf("b4", "福利互助"), FieldDef::number(QStringLiteral("人"), 6), FieldDef::number(QStringLiteral("元"), 10),
+                 FieldDef::number(QStringLiteral("互助"), 10)});
+    for (const auto& [aid, s] : groups) work.append({num(aid), num(s[0]), num(s[1]), num(s[2])});
+    return {out, {}, work};
 }
 
 ListResult overrideList() {
@@ -337,6 +340,7 @@ namespace {
 
 void printList(RunContext& ctx, const QString& layout, const ListResult& result, const QString& table = QStringLiteral("清冊")) {
     result.table.writeTo(root::table(QStringLiteral("sql/") + table));
+    if (table != u"清冊" && !result.work.fields().isEmpty()) result.work.writeTo(root::table(QStringLiteral("sql/清冊")));
     PrintRequest request = ctx.request(layout, result.table);
     for (auto it = result.values.begin(); it != result.values.end(); ++it) request.values.insert(it.key(), it.value());
     ctx.hand(request);

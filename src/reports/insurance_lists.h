@@ -10,6 +10,7 @@ namespace lorq::reports {
 struct ListResult {
     dbf::RowSet table;
     QHash<QString, dbf::Value> values; // run values for the layout
+    dbf::RowSet work = {};             // 統計_互助: its groups, written to 清冊 beside the table
 };
 
 ListResult healthList(const QString& month, const StaffFilter& staff);        // 清冊_健保

@@ -33,7 +33,7 @@ QString unitValue(const dbf::Table& a1, QStringView field) {
 
 // ---- Printed notices ---------------------------------------------------------------------
 
-RowSet noticeTable(const QList<PaySheetRow>& rows) {
+RowSet noticeTable(const QList<PaySheetRow>& rows, bool mailed) {
     QList<FieldDef> f{of("b1", "no"),    of("b1", "姓名"), of("b1", "單位"),     of("b1", "職稱"),
                       FieldDef::text(QStringLiteral("薪額"), payLevelWidth()), of("b4", "所得"), of("b4", "稅"),
                       of("b1", "支薪"),  FieldDef::text(QStringLiteral("INX"), 3), of("b4", "月支薪額", "發"),
@@ -46,6 +46,7 @@ RowSet noticeTable(const QList<PaySheetRow>& rows) {
     f << slotAmount(QStringLiteral("扣"));
     // Net pay, for the notice to print (its layout cannot subtract).
     f << FieldDef::number(QStringLiteral("實發"), 10);
+    if (mailed) f << of("b1", "mail") << of("b1", "專業") << of("b1", "勞退");
     RowSet out(f);
     for (const PaySheetRow& r : rows) {
         QList<Value> row{Value(r.no),   Value(r.姓名), Value(r.單位),   Value(r.職稱), Value(r.薪額),
@@ -56,6 +57,7 @@ RowSet noticeTable(const QList<PaySheetRow>& rows) {
         for (int64_t v : r.發n) row << num(v);
         for (int64_t v : r.扣n) row << num(v);
         row << num(r.扣) << num(r.發 - r.扣);
+        if (mailed) row << Value(r.mail) << Value(r.專業) << num(r.勞退);
         out.append(row);
     }
     return out;
@@ -176,7 +178,7 @@ payroll::mailer::Outcome mailNotices(const QString& year, const QString& month, 
     const int unit = a1.visibleRows().value(0, -1);
     if (unit >= 0) a1.setText(unit, u"年月", period);
     const PaySheet sheet = buildPaySheet(Caller::MailedNotice, text::trim(year) + text::trim(month), staff);
-    noticeTable(sheet.rows).writeTo(root::table(QStringLiteral("sql/存底")));
+    noticeTable(sheet.rows, true).writeTo(root::table(QStringLiteral("sql/存底")));
     const RowSet x11 = mailTable(sheet, unitValue(a1, u"校名"), period, unitValue(a1, u"通知"));
     x11.writeTo(root::table(QStringLiteral("sql/x11")));
     if (x11.isEmpty()) return {};

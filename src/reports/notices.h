@@ -8,8 +8,9 @@
 namespace lorq::reports {
 
 // ---- Printed notices ---------------------------------------------------------------------
-// The table 存底 of the printed notices, in the order of the rows given.
-dbf::RowSet noticeTable(const QList<PaySheetRow>& rows);
+// The table 存底 of the printed notices, in the order of the rows given; the sheet of the
+// mailed notices also carries each person's address, professional key and pension scheme.
+dbf::RowSet noticeTable(const QList<PaySheetRow>& rows, bool mailed = false);
 // By the register setting: 1 pay class, unit order, name; 2 pay class, unit order, first
 // payable slot descending; 3 pay class, unit order, title order. Stable.
 void sortNotices(QList<PaySheetRow>& rows, int setting);

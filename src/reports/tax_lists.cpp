@@ -113,12 +113,22 @@ RowSet withholdingWorkList(const QString& month, const StaffFilter& staff) {
     // 5. Taxed non-fixed payments, one row per person.
     for (const QString& no : taxedOrder)
         list.append({no, 0, 0, QStringLiteral("3"), taxed[no].first, taxed[no].second});
-    // 6. Tax on fixed pay without taxable income.
+    // 6. Tax on fixed pay without taxable income: the person's category-4 row becomes category
+    // 3. One who already has a category-3 row keeps that one row, with the category-4 amounts
+    // folded in, so that he still counts once in category 3.
     for (const rows::Joined& j : fixed) {
         if (rows::amount(t.b4, j.row, u"所得") != 0 || rows::amount(t.b4, j.row, u"稅") <= 0) continue;
         const QString no = t.b4.trimmed(j.row, u"no");
         int i = categoryRow(no, "4");
-        if (i < 0) {
+        if (const int three = categoryRow(no, "3"); three >= 0) {
+            if (i >= 0) {
+                list[three].income += list[i].income;
+                list[three].other += list[i].other;
+                list[three].otherTax += list[i].otherTax;
+                list.removeAt(i);
+            }
+            i = categoryRow(no, "3");
+        } else if (i < 0) {
             list.append({no, 0, 0, QStringLiteral("4")});
             i = int(list.size()) - 1;
         }

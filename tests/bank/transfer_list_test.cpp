@@ -231,6 +231,21 @@ TEST(TransferList, RegisterOrderOfTheFile) {
     EXPECT_EQ(column(fileDetail(s, c, Kind::Salary, U("台灣銀行")), "no"), (QStringList{"00001", "00006"}));
 }
 
+// The detail table keeps the pay level whole: ten bytes of 月支, three blanks and the twenty
+// bytes of a 公 category's 專業.
+TEST(TransferList, TheDetailKeepsTheWholePayLevel) {
+    Sources s = month();
+    s.b1.set(0, U("月支"), S("A123456789"));
+    s.b1.set(0, U("區專"), S("公"));
+    s.b1.set(0, U("專業"), S("B1234567890123456789"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(U("detail.dbf"));
+    fileDetail(s, choose({kB4}), Kind::Salary, U("台灣銀行")).writeTo(path);
+    const RowSet back = RowSet::load(path);
+    ASSERT_EQ(column(back, "no").first(), U("00001"));
+    EXPECT_EQ(back.trimmed(0, U("薪額")), U("A123456789   B1234567890123456789"));
+}
+
 // The file's total equals the totals row, and its lines are the detail rows.
 TEST(TransferList, TheFileTotalEqualsTheTotalsRow) {
     const Sources s = month();

@@ -75,6 +75,7 @@ protected:
         report::setPrinterFactory({});
         roc::Clock::reset();
         qunsetenv("LORQ_DRIVE_A");
+        qunsetenv("LORQ_TEXT_EDITOR");
         dbf::setHideDeleted(m_hidDeleted);
         RootFixture::TearDown();
     }
@@ -187,6 +188,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     typeInto(U("轉帳日期"), U("113/12/25"));
     script.then(prompt::Answer::Ok);
     launcher::Recorder launches;
+    qputenv("LORQ_TEXT_EDITOR", "sh");
     click(U("產生媒體檔案"));
     ASSERT_GE(script.asked.size(), 2);
     EXPECT_EQ(script.asked[0].text, U("將「轉存磁片」放入 A 槽"));
@@ -199,6 +201,7 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(shown(U("總金額")), U("80,500"));
     EXPECT_EQ(shown(U("總筆數")), U("2"));
     ASSERT_EQ(launches.launches.size(), 1);
+    EXPECT_EQ(launches.launches[0].program, U("sh")) << "the file opens in the text editor";
     EXPECT_EQ(launches.launches[0].arguments.value(0), written);
     shoot(screen.get(), U("xb5_file"));
 
@@ -207,13 +210,20 @@ TEST_F(Xb5ScreenTest, FromTheMonthToTheFile) {
     EXPECT_EQ(dbf::Table::open(root::table(U("sql/轉存_總額"))).integer(0, U("金")), 80500);
     EXPECT_EQ(dbf::Table::open(root::table(U("dbf/a1"))).trimmed(0, U("年月")), U("113 年 12 月"));
 
-    // Both lists emptied: nothing is written and the clerk is told.
+    // Both lists emptied: nothing is written and the clerk is told; the boxes show the
+    // totals row of the last build and no check value.
     click(U("重新設定_選入"));
     click(U("清除"));
     QFile::remove(written);
     script.asked.clear();
+    find<QLineEdit>(U("總金額"))->clear();
+    find<QLineEdit>(U("總筆數"))->clear();
+    find<QLineEdit>(U("驗證號碼"))->setText(U("1234"));
     click(U("產生媒體檔案"));
     EXPECT_FALSE(QFileInfo::exists(written));
+    EXPECT_EQ(shown(U("總金額")), U("80,500"));
+    EXPECT_EQ(shown(U("總筆數")), U("2"));
+    EXPECT_EQ(shown(U("驗證號碼")), QString());
     ASSERT_FALSE(script.asked.isEmpty());
     EXPECT_EQ(script.asked.last().text, U("未選入轉存項目或代扣項目，未製作媒體檔案"));
     EXPECT_EQ(launches.launches.size(), 1);

@@ -72,6 +72,25 @@ TEST_F(MonthLists, WithholdingCategoriesCountEachPersonOncePerCategory) {
     EXPECT_EQ(table("dbf/a1").trimmed(0, u"年月"), QStringLiteral("113 年 05 月「當月所得」"));
     EXPECT_TRUE(text.contains(QStringLiteral("按扣繳稅額表")));
     EXPECT_TRUE(text.contains(QStringLiteral("80,000")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合計")));
+    EXPECT_FALSE(text.contains(QStringLiteral("合計 4 人"))) << "four categories are not four persons";
+}
+
+TEST_F(MonthLists, TaxOnFixedPayWithoutIncomeJoinsThePersonsOneCategoryThreeRow) {
+    staff("00001", "甲", "總務處", "組長", "1", {{"扣方", 1}});
+    staff("00002", "乙", "總務處", "幹事", "1", {{"扣方", 1}});
+    fixedRow("11305", "00001", {{"所得", 0}, {"稅", 300}});
+    item("11305", "00001", "考績獎金", 1, 10000, 10000, 500); // taxed: category 3
+    item("11305", "00001", "加班費", 1, 2000, 2000, 0);       // untaxed: category 4, then 3 with the fixed tax
+    fixedRow("11305", "00002", {{"所得", 0}, {"稅", 200}});    // tax alone: a new category-3 row
+    const dbf::RowSet work = withholdingWorkList(QStringLiteral("11305"), {});
+    EXPECT_EQ(column(work, "k"), (QStringList{"3", "3"})) << "one row per person and category";
+    const dbf::RowSet stats = withholdingByMethod(work);
+    EXPECT_EQ(n(stats, 2, "人"), 2);
+    EXPECT_EQ(n(stats, 2, "額"), 10000 + 2000);
+    EXPECT_EQ(n(stats, 2, "稅"), 300 + 500 + 200);
+    EXPECT_EQ(n(stats, 3, "人"), 0);
+    EXPECT_EQ(n(stats, 3, "額"), 0);
 }
 
 TEST_F(MonthLists, HealthHeadsSplitAtTheCapAndLabourPartsHalveAfterRounding) {
@@ -148,6 +167,23 @@ TEST_F(MonthLists, MutualAidGroupsByAmountIntoTheBracketsOfThePayStandard) {
     EXPECT_EQ(n(brackets, 1, "助"), 300);
     EXPECT_EQ(n(brackets, 1, "人"), 2) << "two grades, one amount: one group";
     EXPECT_EQ(n(brackets, 1, "元"), 600);
+    // The program prints the brackets and leaves its groups by amount in 清冊.
+    RunContext ctx;
+    ctx.month = QStringLiteral("11305");
+    ctx.print = [](const PrintRequest&) {};
+    ASSERT_TRUE(runProgram(QStringLiteral("統計_互助"), ctx));
+    EXPECT_EQ(dbf::RowSet::load(root::table(QStringLiteral("sql/統計_互助"))).size(), 2);
+    const dbf::RowSet groups = dbf::RowSet::load(root::table(QStringLiteral("sql/清冊")));
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(column(groups, "福利互助"), (QStringList{"150", "300"}));
+    EXPECT_EQ(column(groups, "人"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(groups, "元"), (QStringList{"150", "600"}));
+    EXPECT_EQ(column(groups, "互助"), (QStringList{"30000", "60000"}));
+    // A bracket's month total of 100,000 or more still prints.
+    for (const char* no : {"00001", "00002"}) fixedRow("11306", no, {{"福利互助", 60000}});
+    ctx.month = QStringLiteral("11306");
+    ASSERT_TRUE(runProgram(QStringLiteral("統計_互助"), ctx));
+    EXPECT_EQ(column(dbf::RowSet::load(root::table(QStringLiteral("sql/統計_互助"))), "元"), (QStringList{"0", "120000"}));
 
     unit({{"撫_倍", 2}});
     const dbf::RowSet pension = pensionList(QStringLiteral("11305"), {}).table;

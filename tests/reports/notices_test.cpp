@@ -128,6 +128,15 @@ TEST_F(PayNotices, MailedNoticesReachEveryAddressWithTheirKeysFilledOnePersonEac
     }
     EXPECT_EQ(to, (QStringList{"lin@school.example", "wang@school.example", "chen@school.example", "zhao@school.example"}));
     EXPECT_EQ(table("dbf/a1").trimmed(0, u"年月"), QStringLiteral("113 年 05 月"));
+    // The mailed sheet carries the address and the pension scheme; 孫七, appended for a
+    // deduction, has no address.
+    const dbf::Table mailedSheet = table("sql/存底");
+    QStringList sheetRows;
+    for (int r = 0; r < mailedSheet.rowCount(); ++r)
+        sheetRows << mailedSheet.trimmed(r, u"姓名") + u'|' + mailedSheet.trimmed(r, u"薪額") + u'|' +
+                         mailedSheet.trimmed(r, u"mail") + u'|' + QString::number(mailedSheet.integer(r, u"勞退"));
+    EXPECT_TRUE(sheetRows.contains(QStringLiteral("王大明|590|wang@school.example|1"))) << sheetRows.join(u' ').toStdString();
+    EXPECT_TRUE(sheetRows.contains(QStringLiteral("孫七|||0"))) << sheetRows.join(u' ').toStdString();
     const QString wang = got.value(1)[u"body"].toString();
     EXPECT_TRUE(wang.contains(QStringLiteral("王大明")));
     EXPECT_TRUE(wang.contains(QStringLiteral("<th>應發金額</th><td align=\"right\">50000</td>")));

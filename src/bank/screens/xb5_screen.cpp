@@ -598,6 +598,16 @@ void Xb5Screen::makeFile() {
         return;
     const Choice c = choice();
     if (kind() != Kind::Preferential && !c.hasLists()) {
+        // Nothing is built and no writer runs: the boxes show the totals row as the last
+        // build left it, and no check value.
+        m_check->clear();
+        const QString last = root::table(U("sql/轉存_總額"));
+        media::Totals t;
+        if (dbf::Table::exists(last)) {
+            const dbf::RowSet row = dbf::RowSet::load(last);
+            if (row.size() > 0) t = {row.number(0, U("筆")).roundedInt(), row.number(0, U("金")).roundedInt()};
+        }
+        showTotals(t);
         prompt::message(U("未選入轉存項目或代扣項目，未製作媒體檔案"));
         return;
     }
@@ -635,7 +645,8 @@ void Xb5Screen::makeFile() {
     showTotals(in.totals);
     const media::Result r = media::write(bankKey(), in);
     m_check->setText(r.checkValue);
-    launcher::openFile(r.path);
+    // The clerk checks the file in the text editor, whatever its name ends with.
+    launcher::openText(r.path);
 }
 
 void Xb5Screen::print(const QString& layout, const dbf::RowSet& detail, const dbf::RowSet& totals, bool preview,

@@ -30,8 +30,14 @@ Decimal::Int pow10(int n) {
 // Whether a mantissa can be divided in 64 bits (with room to double a remainder).
 bool fitsHalf64(Decimal::Int v) { return v >= INT64_MIN / 2 && v <= INT64_MAX / 2; }
 
+#if defined(__GNUC__)
+#define LORQ_INLINE inline __attribute__((always_inline))
+#else
+#define LORQ_INLINE inline
+#endif
+
 // Divides by 10^n, rounding half away from zero.
-Decimal::Int shiftRound(Decimal::Int v, int n) {
+LORQ_INLINE Decimal::Int shiftRound(Decimal::Int v, int n) {
     if (n <= 0) return v * pow10(-n);
     if (n <= 18 && fitsHalf64(v)) {
         // A divisor known to the compiler is a multiplication, not a division.

@@ -554,38 +554,42 @@ constexpr char kDigitPairs[] = "000102030405060708091011121314151617181920212223
              .arg(f.decimals));
 }
 
-void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, char* dst) {
+void encodeWhole(const FieldDef& f, int64_t amount, const QString& table, char* dst) {
     // Whole amounts into fields without decimals, nearly every number a month writes: the
-    // digits go straight to the field's right end, two at a time.
+    // digits go straight to the field's right end, two at a time. The amount stays in a
+    // register: a decimal built for it would pass through memory for every field.
+    if (f.decimals != 0 || amount == INT64_MIN || (f.type != FieldType::Numeric && f.type != FieldType::Float))
+        return encodeNumber(f, Decimal(amount), table, dst);
+    const bool neg = amount < 0;
+    quint64 v = quint64(neg ? -amount : amount);
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    while (v >= 100) {
+        const unsigned pair = unsigned(v % 100) * 2;
+        v /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (v >= 10) {
+        *--p = kDigitPairs[v * 2 + 1];
+        *--p = kDigitPairs[v * 2];
+    } else {
+        *--p = char('0' + v);
+    }
+    if (neg) *--p = '-';
+    const int len = int(end - p);
+    if (len > f.width) refuseNumber(f, Decimal(amount), table);
+    // A few bytes each: copied by hand rather than through two library calls.
+    char* out = dst + f.width;
+    while (p < end) *--out = *--end;
+    while (out > dst) *--out = ' ';
+}
+
+void encodeNumber(const FieldDef& f, const Decimal& d, const QString& table, char* dst) {
     if (f.decimals == 0 && d.scale() == 0) {
         const Decimal::Int m = d.mantissa();
-        if (m <= Decimal::Int(INT64_MAX) && m >= -Decimal::Int(INT64_MAX)) {
-            const bool neg = m < 0;
-            quint64 v = quint64(neg ? -qint64(m) : qint64(m));
-            char buf[24];
-            char* end = buf + sizeof buf;
-            char* p = end;
-            while (v >= 100) {
-                const unsigned pair = unsigned(v % 100) * 2;
-                v /= 100;
-                *--p = kDigitPairs[pair + 1];
-                *--p = kDigitPairs[pair];
-            }
-            if (v >= 10) {
-                *--p = kDigitPairs[v * 2 + 1];
-                *--p = kDigitPairs[v * 2];
-            } else {
-                *--p = char('0' + v);
-            }
-            if (neg) *--p = '-';
-            const int len = int(end - p);
-            if (len > f.width) refuseNumber(f, d, table);
-            // A few bytes each: copied by hand rather than through two library calls.
-            char* out = dst + f.width;
-            while (p < end) *--out = *--end;
-            while (out > dst) *--out = ' ';
-            return;
-        }
+        if (m <= Decimal::Int(INT64_MAX) && m >= -Decimal::Int(INT64_MAX)) return encodeWhole(f, int64_t(m), table, dst);
     }
     Decimal r = d.scale() == f.decimals ? d : d.roundHalfAway(f.decimals).withScale(f.decimals);
     Decimal::Int m = r.mantissa();

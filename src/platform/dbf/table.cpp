@@ -613,6 +613,32 @@ void Table::Batch::append(const QList<int>& fields, const QList<Value>& values) 
     }
 }
 
+void Table::Batch::appendWith(const std::function<void(Record&)>& fill) {
+    TableFile& f = need(m_state->file);
+    const int len = f.layout.recordLength;
+    Record r(f, newRecord());
+    try {
+        fill(r);
+    } catch (...) {
+        m_state->records.chop(len); // a refused row is not part of the batch
+        throw;
+    }
+}
+
+void Table::Batch::Record::set(int field, const Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) return; // blank already
+    detail::encodeInto(m_file.layout.fields.at(field), value, m_file.name(), &m_file.memo,
+                       m_rec + m_file.layout.offsets.at(field));
+}
+
+void Table::Batch::Record::setWhole(int field, int64_t amount) {
+    const FieldDef& def = m_file.layout.fields.at(field);
+    if (def.type == FieldType::Numeric || def.type == FieldType::Float)
+        detail::encodeWhole(def, amount, m_file.name(), m_rec + m_file.layout.offsets.at(field));
+    else
+        set(field, Value(Decimal(amount)));
+}
+
 void Table::Batch::appendRaw(const QByteArray& record) {
     TableFile& f = need(m_state->file);
     char* rec = newRecord();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "platform/dbf/value.h"
 #include <QList>
 #include <QString>
@@ -111,6 +112,20 @@ public:
         // The same with fields by number (see Table::fieldIndexes), without name look-ups.
         void append(const QList<int>& fields, const QList<Value>& values);
         void appendRaw(const QByteArray& record); // a whole record with its flag
+        // One new row whose fields are set in place, for writers of many rows that hold
+        // plain amounts: no value is boxed on the way. A row whose filling throws is not
+        // part of the batch.
+        class Record {
+        public:
+            void set(int field, const Value& value);
+            void setWhole(int field, int64_t amount); // stored as Decimal(amount) would be
+        private:
+            friend class Batch;
+            Record(TableFile& f, char* rec) : m_file(f), m_rec(rec) {}
+            TableFile& m_file;
+            char* m_rec;
+        };
+        void appendWith(const std::function<void(Record&)>& fill);
         int size() const;
         void reserve(int rows); // room for so many rows, to write them without regrowing
         // Writes the rows; returns the number of the first. Throws lorq::Error (and the table
