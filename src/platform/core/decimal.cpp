@@ -181,6 +181,8 @@ std::strong_ordering Decimal::compareWide(const Decimal& o) const {
     return std::strong_ordering::equal;
 }
 
+int64_t Decimal::roundedWhole() const { return int64_t(shiftRound(m_value, m_scale)); }
+
 Decimal Decimal::roundedAt(int places) const {
     if (places >= m_scale) return *this;
     return fromRaw(shiftRound(m_value, m_scale - places), places);

@@ -53,7 +53,7 @@ public:
 
     // Whole-dollar views; the value must be whole or is first rounded/truncated as named.
     int64_t toInt64() const;          // truncates toward zero
-    int64_t roundedInt() const { return roundHalfAway(0).toInt64(); }
+    int64_t roundedInt() const;
     double toDouble() const;
 
     // Plain text: "-12.5", with exactly `places` decimals when places >= 0.
@@ -70,11 +70,15 @@ private:
     Decimal sumWide(const Decimal& o, bool subtract) const;
     std::strong_ordering compareWide(const Decimal& o) const;
     Decimal roundedAt(int places) const;
+    int64_t roundedWhole() const; // roundHalfAway(0).toInt64(), without the decimal between
     int64_t toInt64Wide() const;
 
     Int m_value = 0;
     int m_scale = 0;
 };
+
+// Every stored amount is rounded to whole dollars here: no decimal is made between.
+inline int64_t Decimal::roundedInt() const { return m_scale == 0 ? int64_t(m_value) : roundedWhole(); }
 
 inline Decimal Decimal::fromRaw(Int mantissa, int scale) {
     if (scale < 0 || scale > 18) return fromRawWide(mantissa, scale);
@@ -113,7 +117,7 @@ inline Decimal Decimal::roundHalfAway(int places) const {
 inline int64_t Decimal::toInt64() const { return m_scale == 0 ? int64_t(m_value) : toInt64Wide(); }
 
 // Named helpers on whole-dollar results.
-inline int64_t roundDollars(const Decimal& d) { return d.roundHalfAway(0).toInt64(); } // half away from zero
+inline int64_t roundDollars(const Decimal& d) { return d.roundedInt(); } // half away from zero
 int64_t truncateDollars(const Decimal& d);         // toward zero
 int64_t truncateTo(const Decimal& d, int64_t unit); // toward zero to a multiple of unit (10, 500)
 int64_t roundUpDollars(const Decimal& d);          // up to a whole number
