@@ -270,6 +270,7 @@ TEST_F(AssessmentYear, DifferenceStatisticsByBracket) {
     row("00006", 20, 10); // 警 first
     row("00001", 25, 10); // 公
     row("00007", 0, 10);  // 軍: never in the pension statistics
+    row("00099", 0, 10);  // no staff record, so no category: not in the pension statistics
     AssessmentSources s{&a1, &a2, &a6, &a7, &a9, &b1, &c6, &candidates};
 
     const AssessmentSpread insurance = assessmentInsuranceSpread(s, QStringLiteral("11407"));
