@@ -236,8 +236,9 @@ AssessmentSpread assessmentPensionSpread(const AssessmentSources& s, const QStri
     const Decimal multiple = s.a1->number(0, u"撫_倍");
     const dbf::RowSet rows = marked(monthRows(*s.c6, monthKey).filtered([&](const dbf::RowSet::Ref& r) {
         if (!(n(r, "後_撫自") + n(r, "後_撫補") - n(r, "前_撫自") - n(r, "前_撫補") > 0)) return false;
+        // Staff only: the category comes from the staff record.
         const int p = rowOf(b1, kNo, r.trimmed(kNo));
-        return p < 0 || !b1.trimmed(p, u"區月").startsWith(QStringLiteral("軍"));
+        return p >= 0 && !b1.trimmed(p, u"區月").startsWith(QStringLiteral("軍"));
     }), s);
     const dbf::RowSet grades = dbf::RowSet::load(*s.a2).filtered([](const dbf::RowSet::Ref& r) {
         return r.trimmed(u"區分").startsWith(QStringLiteral("公")) && !r.number(u"月支").isZero();
@@ -252,8 +253,7 @@ AssessmentSpread assessmentPensionSpread(const AssessmentSources& s, const QStri
         const Decimal base = n(r, "後_月") * multiple;
         const int64_t amount = base == base.truncated(0) ? base.toInt64() : -1;
         persons.append(difference(r, "撫自", "撫補", "月_退", amount));
-        const int p = rowOf(b1, kNo, r.trimmed(kNo));
-        labels.append(p < 0 ? QString() : b1.trimmed(p, u"區月"));
+        labels.append(b1.trimmed(rowOf(b1, kNo, r.trimmed(kNo)), u"區月"));
     }
     AssessmentSpread out;
     out.standards = standardsOf(brackets, persons);

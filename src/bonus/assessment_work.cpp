@@ -113,8 +113,8 @@ QStringList AssessmentWork::entries(DisplayOption option) const {
         const bool unit = option == DisplayOption::Unit;
         const dbf::RowSet codes = dbf::RowSet::load(unit ? *t.a7 : *t.a6).ordered({{QStringLiteral("inx")}});
         const QString field = unit ? QStringLiteral("單位") : QStringLiteral("職稱");
-        for (int i = 0; i < codes.size(); ++i)
-            if (!codes.trimmed(i, field).isEmpty()) out << codes.trimmed(i, field);
+        // The blank row is an entry too: it lists the staff without a unit or title.
+        for (int i = 0; i < codes.size(); ++i) out << codes.trimmed(i, field);
         break;
     }
     }

@@ -40,7 +40,11 @@ QList<AmountLine> readAmountFile(const QString& path, const AmountFileLayout& la
         lines.append(line);
     }
 
-    // The work table of the lines read, rebuilt by each import.
+    writeAmountWorkTable(lines, layout);
+    return lines;
+}
+
+void writeAmountWorkTable(const QList<AmountLine>& lines, const AmountFileLayout& layout) {
     QList<FieldDef> defs{FieldDef::text(QStringLiteral("a"), kImportNameWidth),
                          FieldDef::text(QStringLiteral("b"), kImportAmountWidth)};
     char next = 'c';
@@ -54,7 +58,6 @@ QList<AmountLine> readAmountFile(const QString& path, const AmountFileLayout& la
         rows.append(row);
     }
     dbf::writeTable(root::table(QStringLiteral("sql/讀")), defs, rows);
-    return lines;
 }
 
 std::optional<Decimal> readAmount(QStringView text) {

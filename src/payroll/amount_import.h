@@ -41,6 +41,9 @@ struct AmountLine {
 // ID columns that the layout has). lorq::Error when the file cannot be read or is not Big5.
 QList<AmountLine> readAmountFile(const QString& path, const AmountFileLayout& layout);
 
+// Rewrites the work table sql/讀 with the lines given, in the columns of the layout.
+void writeAmountWorkTable(const QList<AmountLine>& lines, const AmountFileLayout& layout);
+
 // An amount as a clerk's spreadsheet writes it: blanks around, a sign, ASCII digits with
 // or without thousands separators ("12,000", "1,234,567"), and a decimal part. An empty
 // column reads 0. Anything else (a misplaced separator, full-width digits, "$1234", a NUL,

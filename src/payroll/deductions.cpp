@@ -294,7 +294,11 @@ AmountImportResult importFile(const QString& path, bool matchById, dbf::Table& b
     };
     AmountImportRules rules;
     rules.amountWidth = b3.field(b3.fieldIndex(kAmount)).width;
-    return importAmounts(path, {false, matchById}, staffMatchKeys(b1), replace, apply, rules);
+    const AmountFileLayout layout{false, matchById};
+    AmountImportResult result = importAmounts(path, layout, staffMatchKeys(b1), replace, apply, rules);
+    // The lines that matched leave the work table: it keeps the unread ones, as 未讀.txt does.
+    writeAmountWorkTable(result.unread, layout);
+    return result;
 }
 
 QString maskedId(const QString& id) {

@@ -115,6 +115,23 @@ TEST_F(AssessmentYear, CandidatesTakeTheDefaultStepUp) {
     EXPECT_EQ(candidates.number(0, u"月"), Decimal(6));
 }
 
+// The unit and title entries are every row of a7 and a6 in report order, the blank one
+// included: choosing it lists the staff without a unit.
+TEST_F(AssessmentYear, UnitEntriesIncludeTheBlankUnit) {
+    a7.append({{QStringLiteral("單位"), QStringLiteral("教務處")}, {QStringLiteral("inx"), QStringLiteral("003")}});
+    a7.append({{QStringLiteral("單位"), QStringLiteral("總務處")}, {QStringLiteral("inx"), QStringLiteral("002")}});
+    b1.setText(0, u"單位", QStringLiteral("總務處")); // 甲
+    EXPECT_EQ(work->entries(DisplayOption::Unit), (QStringList{"", "總務處", "教務處"}));
+    EXPECT_EQ(work->entries(DisplayOption::Title), QStringList{""});
+    const QList<std::pair<QString, QStringList>> cases{{"", {"乙", "丁", "丙"}}, {"總務處", {"甲"}}, {"教務處", {}}};
+    for (const auto& [entry, names] : cases) {
+        work->listCandidates(DisplayOption::Unit, entry);
+        QStringList listed;
+        for (int k : candidates.visibleRows()) listed << candidates.trimmed(k, u"姓名");
+        EXPECT_EQ(listed, names) << entry.toStdString();
+    }
+}
+
 TEST_F(AssessmentYear, YearWorkedByHandThenWrittenBack) {
     work->listCandidates(DisplayOption::PayClass, QStringLiteral("1"));
     work->computeListed();
@@ -253,6 +270,7 @@ TEST_F(AssessmentYear, DifferenceStatisticsByBracket) {
     row("00006", 20, 10); // 警 first
     row("00001", 25, 10); // 公
     row("00007", 0, 10);  // 軍: never in the pension statistics
+    row("00099", 0, 10);  // no staff record, so no category: not in the pension statistics
     AssessmentSources s{&a1, &a2, &a6, &a7, &a9, &b1, &c6, &candidates};
 
     const AssessmentSpread insurance = assessmentInsuranceSpread(s, QStringLiteral("11407"));

@@ -9,11 +9,13 @@
 #include "platform/report/layout.h"
 #include "platform/dbf/table.h"
 #include "platform/services/prompt.h"
+#include "platform/ui/bound.h"
 #include "platform/ui/grid.h"
 #include "support/printing.h"
 #include "support/screen.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -267,6 +269,63 @@ TEST_F(AssessmentScreen, NoticesGoByMailToThoseWithAnAddress) {
     ASSERT_EQ(data.size(), 1);
     EXPECT_EQ(data.trimmed(0, u"A1"), QStringLiteral("考績獎金"));
     EXPECT_EQ(data.trimmed(0, u"月份"), QStringLiteral("114 年 07 月"));
+}
+
+// A multiple typed on the second page whose recompute removes a ledger row that lies before
+// the chosen person's: the detail panel stays on the chosen person's row, so an advance typed
+// there goes into that row alone.
+TEST_F(AssessmentScreen, PanelStaysOnTheChosenRowAfterASecondPageEdit) {
+    screen.reset();
+    {
+        dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+        for (int i = 1; i <= 30; ++i)
+            b1.append({{QStringLiteral("no"), QStringLiteral("%1").arg(100 + i, 5, 10, QLatin1Char('0'))},
+                       {QStringLiteral("姓名"), QStringLiteral("丙%1").arg(i, 2, 10, QLatin1Char('0'))},
+                       {QStringLiteral("支薪"), QStringLiteral("1")},
+                       {QStringLiteral("區月"), QStringLiteral("公")},
+                       {QStringLiteral("月支"), QStringLiteral("800")},
+                       {QStringLiteral("月支比"), Decimal(1)}});
+    }
+    screen = std::make_unique<Xc3Screen>();
+    ASSERT_TRUE(lorq::test::activate(screen.get()));
+    pick(find<QComboBox>(QStringLiteral("年")), QStringLiteral("114"));
+    pick(find<QComboBox>(QStringLiteral("月")), QStringLiteral("07"));
+    click(find<QRadioButton>(QStringLiteral("類別")));
+    auto* entries = find<QListWidget>(QStringLiteral("List1"));
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
+    QCoreApplication::processEvents();
+    click(find<QPushButton>(QStringLiteral("計算畫面顯示同仁")));
+    // Name order 乙, 丙01 ... 丙30, 甲: the second page holds 丙29, 丙30 and 甲.
+    auto* page2 = find<ui::Grid>(QStringLiteral("Grid2"));
+    ASSERT_EQ(page2->model()->rowCount(), 3);
+    auto clickCell = [&](int row, int column) {
+        QTest::mouseClick(page2->viewport(), Qt::LeftButton, {}, page2->visualRect(page2->model()->index(row, column)).center());
+        QCoreApplication::processEvents();
+    };
+    clickCell(1, 1); // choose 丙30
+    ASSERT_EQ(find<QLabel>(QStringLiteral("姓名"))->text(), QStringLiteral("丙30"));
+    clickCell(0, 4); // 丙29's multiple typed as 0 with no months: his row goes
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ledgerRows(QStringLiteral("11407")), 31);
+
+    auto* advance = find<ui::BoundEdit>(QStringLiteral("借"));
+    advance->setFocus();
+    advance->selectAll();
+    QTest::keyClicks(advance, QStringLiteral("1000"));
+    QTest::keyClick(advance, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    const dbf::RowSet c6 = dbf::RowSet::load(root::table(QStringLiteral("dbf/c6")));
+    auto field = [&](const char* no, const char* f) {
+        for (int i = 0; i < c6.size(); ++i)
+            if (c6.trimmed(i, u"no") == QString::fromUtf8(no)) return c6.number(i, QString::fromUtf8(f));
+        ADD_FAILURE() << no;
+        return Decimal();
+    };
+    EXPECT_EQ(field("00130", "借"), Decimal(1000));
+    EXPECT_EQ(field("00130", "應稅_金"), Decimal(123320 - 1000)); // twice 61,660, less the advance
+    EXPECT_EQ(field("00001", "借"), Decimal(0)) << "甲's row, next in the ledger, is untouched";
 }
 
 TEST_F(AssessmentScreen, EveryReportLayoutOfTheScreenReads) {

@@ -19,6 +19,9 @@ struct Case {
     QStringList unread; // the lines of 未讀.txt, without their CR LF
 };
 
+// Pads to a width in Big5 bytes.
+QString pad(const QString& s, int width) { return s + QString(width - big5::width(s), u' '); }
+
 class DeductionImport : public DeductionsTest {
 protected:
     void run(const Case& c) {
@@ -48,6 +51,17 @@ protected:
         }
         EXPECT_EQ(rows(), c.expectedRows);
         EXPECT_EQ(importReadMessage(r), QString::fromUtf8(c.readMessage));
+        // The work table keeps only the lines that were not read, at its column widths.
+        const dbf::RowSet work = dbf::RowSet::load(root::table(QStringLiteral("sql/讀")));
+        QStringList kept;
+        for (int i = 0; i < work.size(); ++i) {
+            QString line;
+            for (const char* col : {"a", "b", "c"})
+                if (work.fieldIndex(QString::fromUtf8(col)) >= 0)
+                    line += pad(work.trimmed(i, QString::fromUtf8(col)), work.fields()[work.fieldIndex(QString::fromUtf8(col))].width);
+            kept << line;
+        }
+        EXPECT_EQ(kept, c.unread);
         const QString unreadPath = root::file(QStringLiteral("未讀.txt"));
         if (c.unread.isEmpty()) {
             EXPECT_FALSE(QFile::exists(unreadPath));
@@ -62,9 +76,6 @@ protected:
         }
     }
 };
-
-// Pads to a width in Big5 bytes.
-QString pad(const QString& s, int width) { return s + QString(width - big5::width(s), u' '); }
 
 TEST_F(DeductionImport, ReplacesAddsUpMatchesAndListsTheUnreadLines) {
     const Case cases[] = {

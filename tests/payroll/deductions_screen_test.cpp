@@ -2,6 +2,10 @@
 // working key, items, whom, the grid edits, the list operations, the copy, the exports, the
 // import and the exit.
 #include "deductions_support.h"
+#include "support/printing.h"
+#include "payroll/print_conventions.h"
+#include "platform/report/output.h"
+#include <QTemporaryDir>
 #include "payroll/screens/xb3_screen.h"
 #include "platform/core/big5.h"
 #include "platform/core/rocdate.h"
@@ -434,6 +438,62 @@ TEST_F(Xb3Test, TheExportsWriteTheirWorkbooks) {
         got << cells.join(u'|');
     }
     EXPECT_EQ(got, QStringList({"姓名|單位|金額|項|身分證", "李小華|教務處|700.0|互助金|B234567890"}));
+}
+
+TEST_F(Xb3Test, StandingModePrintsTheRegisterAndTheCertificateWithTheirPeriodRemarkAndSignature) {
+    setMode(0);
+    {
+        dbf::Table a1 = dbf::Table::open(table("a1"), dbf::OpenMode::Exclusive);
+        for (int i = 1; i <= 9; ++i) a1.setText(0, QStringLiteral("印%1").arg(i), QString());
+        a1.setText(0, u"印1", QStringLiteral("承辦人"));
+        a1.setText(0, u"印3", QStringLiteral("主任"));
+    }
+    // A standing row and a row that still carries a month key.
+    addRows({{"", "00002", "互助金", 2, 700}, {"11402", "00002", "互助金", 2, 50}, {"", "00001", "互助金", 2, 0}});
+    open();
+    typeInto(QStringLiteral("項目"), QStringLiteral("互助金"));
+    typeInto(QStringLiteral("備註"), QStringLiteral("  代扣  "));
+
+    // Seven captions, two of them taken: a = 3 + 2, gap INT((65 - 5) / 6) = 10.
+    const QString gap(10, QChar(0x3000));
+    const QString signature = QStringLiteral("承辦人") + gap + QStringLiteral("主任") + gap;
+    struct Case {
+        const char* button;
+        const char* period; // a1.年月 as the layout reads it
+        const char* remark; // $備
+        QStringList rows;   // sql/非固: 姓名|身分證|金額
+    };
+    const Case cases[] = {
+        // the empty year and month boxes of standing mode leave only the words; the rows of
+        // the empty key alone, the full ID
+        {"列印存底", " 年  月", "代扣", {"李小華|B234567890|700"}},
+        // no period; the remark as typed; every key summed; the ID masked
+        {"列印扣款證明", "", "  代扣  ", {"李小華|B23****890|750"}},
+    };
+    QTemporaryDir out;
+    int prints = 0;
+    lorq::test::printIntoFolder(out, prints);
+    for (const Case& c : cases) {
+        lorq::test::acceptPrintDialogWhenShown();
+        prompt::Script answers;
+        answers.then(prompt::Answer::No); // the printer
+        click(QString::fromUtf8(c.button));
+        ASSERT_EQ(answers.asked.size(), 1) << c.button;
+        EXPECT_EQ(answers.asked[0].text, QStringLiteral("是否預覽列印??"));
+        EXPECT_EQ(answers.asked[0].title, QStringLiteral("薪資管理作業"));
+        QString period = dbf::Table::open(table("a1")).text(0, u"年月");
+        while (period.endsWith(u' ')) period.chop(1); // the field's padding, not the leading blank
+        EXPECT_EQ(period, QString::fromUtf8(c.period)) << c.button;
+        EXPECT_EQ(printValues().value(QStringLiteral("備")), QString::fromUtf8(c.remark)) << c.button;
+        EXPECT_EQ(printValues().value(QStringLiteral("印")), signature) << c.button;
+        const dbf::RowSet printed = dbf::RowSet::load(root::table(QStringLiteral("sql/非固")));
+        QStringList got;
+        for (int i = 0; i < printed.size(); ++i)
+            got << QStringLiteral("%1|%2|%3").arg(printed.trimmed(i, u"姓名"), printed.trimmed(i, u"身分證")).arg(printed.number(i, u"金額").toInt64());
+        EXPECT_EQ(got, c.rows) << c.button;
+    }
+    report::setPrinterFactory({});
+    EXPECT_EQ(prints, 2);
 }
 
 TEST_F(Xb3Test, SearchModeFiltersTheItemListAndAddsNothing) {

@@ -550,8 +550,10 @@ void Xc3Screen::cellLeft(int page, int tableRow, const QString& field) {
     if (field == QStringLiteral("倍")) m_work->setMultiple(k, value);
     else if (field == QStringLiteral("月")) m_work->setMonths(k, value);
     else return;
-    // The second page shows the new bonus at the next rebuild.
+    // The second page shows the new bonus at the next rebuild. The panel is bound again at
+    // once on either page: a recompute that removed a ledger row moved the rows after it.
     if (page == 0) QTimer::singleShot(0, this, [this] { rebuildPages(); refreshPanel(); });
+    else refreshPanel();
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------
