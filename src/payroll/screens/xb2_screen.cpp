@@ -583,7 +583,8 @@ void Xb2Screen::importFile() {
     options.matchById = m_importId->isChecked();
     options.applyTaxFreeShare = m_registerId->isChecked();
     options.taxFromFile = m_fileTax->isChecked();
-    reportAmountImport(m_work->importFile(path, options));
+    // The payable import writes its counts in full, however many lines a file has.
+    reportAmountImport(m_work->importFile(path, options), CountForm::Plain);
     checkExisting();
 }
 
