@@ -1,4 +1,5 @@
 #include "payroll/records.h"
+#include "platform/core/big5.h"
 #include "platform/core/error.h"
 #include "platform/dbf/query.h"
 #include "platform/dbf/table.h"
@@ -54,7 +55,7 @@ Record read(const QList<Binding<Record>>& bindings, const QList<int>& columns, G
         const auto& b = bindings[i];
         const dbf::Value v = value(columns[i]);
         if (b.text)
-            r.*b.text = dbf::asText(v).trimmed();
+            r.*b.text = text::trim(dbf::asText(v)); // the blanks and NULs that pad stored text
         else if (b.number)
             r.*b.number = dbf::asNumber(v);
         else
@@ -161,7 +162,7 @@ QList<StaffRecord> StaffRecord::loadAll(const dbf::Table& b1) {
 
 InsuredOverrides::InsuredOverrides(const QList<InsuredOverride>& rows) {
     for (const auto& r : rows) {
-        const QString key = r.no.trimmed();
+        const QString key = text::trim(r.no);
         if (!m_rows.contains(key)) m_rows.insert(key, r);
     }
 }
@@ -176,7 +177,7 @@ InsuredOverrides InsuredOverrides::fromTable(const dbf::Table& b2) {
 
 const InsuredOverride* InsuredOverrides::find(QStringView no) const {
     if (m_rows.isEmpty()) return nullptr;
-    auto it = m_rows.constFind(no.trimmed().toString());
+    auto it = m_rows.constFind(text::trim(no));
     return it == m_rows.constEnd() ? nullptr : &it.value();
 }
 

@@ -11,8 +11,9 @@ class Table;
 } // namespace lorq::dbf
 
 // The values of the unit record, the staff record and the insured-amount override that the
-// fixed-pay computation reads, under the field names of their tables. Texts are trimmed of
-// blanks; numbers are exact decimals (a blank field reads 0).
+// fixed-pay computation reads, under the field names of their tables. Texts are trimmed of the
+// blanks and NULs that pad stored text, as the pay standards' keys are (an ideographic space
+// is content); numbers are exact decimals (a blank field reads 0).
 namespace lorq::payroll {
 
 // The rates, caps, brackets and switches of the unit record a1.

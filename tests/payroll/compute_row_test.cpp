@@ -245,5 +245,31 @@ TEST_F(ComputeRowTable, TaxFollowsACorrectedRow) {
     EXPECT_EQ(t.read(at), now);
 }
 
+TEST_F(ComputeRowTable, StaffKeysAndCodesAreTrimmedOfTheSameBlanksAsThePayStandards) {
+    // Stored text is padded with blanks or NUL bytes; an ideographic space is content, so a
+    // key stored with one matches only a pay standard stored with one.
+    dbf::Table a2 = dbf::Table::create(file("a2"), data::schema(u"a2").fields);
+    a2.append({{"區分", QStringLiteral("公")}, {"薪額", QStringLiteral("590")}, {"月支", Decimal(44970)},
+               {"公保", Decimal(44970)}});
+    a2.append({{"區分", QStringLiteral("公")}, {"薪額", QStringLiteral("505")}, {"月支", Decimal(38460)}});
+    a2.append({{"區分", QStringLiteral("公")}, {"薪額", QStringLiteral("505　")}, {"月支", Decimal(38000)}});
+    dbf::Table b1 = dbf::Table::create(file("b1"), data::schema(u"b1").fields);
+    b1.append({{"no", QStringLiteral("00001")}, {"姓名", QStringLiteral("測試")}, {"區月", QStringLiteral("公")},
+               {"月支", QStringLiteral("505　")}, {"月支比", Decimal(1)}});
+    b1.append({{"no", QStringLiteral("00002")}, {"姓名", QStringLiteral("測試")}, {"區月", QStringLiteral("公")},
+               {"月支", QString::fromUtf16(u"590\0", 4)}, {"月支比", Decimal(1)},
+               {"保險", QString::fromUtf16(u"公保\0\0", 4)}, {"保比", Decimal(1)}});
+    const master::PayStandards standards = master::PayStandards::fromTable(a2);
+    const QList<StaffRecord> staff = StaffRecord::loadAll(b1);
+    ASSERT_EQ(staff.size(), 2);
+    const UnitRates unit = unitRates();
+    EXPECT_EQ(computeFixedPay({unit, standards, staff[0], nullptr}, {114, 3}).月支薪額, 38000);
+    // The code 公保: ROUND(44970 × 0.0722) = 3247, of which ROUND(3247 × 0.35) is the employee's.
+    const FixedPayRow civil = computeFixedPay({unit, standards, staff[1], nullptr}, {114, 3});
+    EXPECT_EQ(civil.月支薪額, 44970);
+    EXPECT_EQ(civil.公自, 1136);
+    EXPECT_EQ(civil.補助公保, 2111);
+}
+
 } // namespace
 } // namespace lorq::payroll::test
