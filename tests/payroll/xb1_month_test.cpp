@@ -292,6 +292,15 @@ TEST_F(Xb1Test, MainScreenButtonOpensTheScreenAndItsHandOverButtonOpensTheSaving
     EXPECT_EQ(x->findChild<QLabel*>(QStringLiteral("月份"))->text(), QStringLiteral("提存所屬年月：114 年 05 月"));
     pick(month, QStringLiteral("06"));
     EXPECT_FALSE(s->findChild<QPushButton*>(kHandOver)->isEnabled()) << "the month screen went on working";
+    // The month deleted under the open savings screen: its reading finds the table as it now is.
+    pick(month, QStringLiteral("05"));
+    script.then(prompt::Answer::Ok).then(prompt::Answer::Ok);
+    click(s->findChild<QPushButton*>(kDelete));
+    dbf::Table b4 = dbf::Table::open(file(QStringLiteral("dbf/b4")));
+    EXPECT_TRUE(b4.visibleRows().isEmpty());
+    b4.close();
+    click(x->findChild<QPushButton*>(QStringLiteral("讀入本月聘雇儲金資料")));
+    EXPECT_EQ(script.lastText(), QStringLiteral("「聘僱儲金」讀取完畢!!"));
     // Leaving the month screen leaves the savings screen too.
     s->release();
     EXPECT_TRUE(!x || x->isReleased());
