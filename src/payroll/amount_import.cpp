@@ -14,10 +14,9 @@ using dbf::Value;
 
 namespace {
 
-// The counts of the messages take four places; a larger count shows as asterisks.
-QString count4(int n) {
+QString count(int n, CountForm form) {
     const QString s = QString::number(n);
-    return s.size() > 4 ? QStringLiteral("****") : s;
+    return form == CountForm::FourAtMost && s.size() > 4 ? QStringLiteral("****") : s;
 }
 
 QString column(const QStringList& fields, int index, int width) {
@@ -103,13 +102,13 @@ bool fitsWidth(int64_t amount, int width) {
     return s.size() <= width;
 }
 
-QString importReadMessage(const AmountImportResult& r) {
-    return QStringLiteral("共計讀入 %1 筆  /  %2 人  資料").arg(count4(r.lines), count4(r.persons));
+QString importReadMessage(const AmountImportResult& r, CountForm form) {
+    return QStringLiteral("共計讀入 %1 筆  /  %2 人  資料").arg(count(r.lines, form), count(r.persons, form));
 }
 
-QString importUnreadMessage(const AmountImportResult& r) {
+QString importUnreadMessage(const AmountImportResult& r, CountForm form) {
     return QStringLiteral("共計未讀入 %1 筆  /  %2 人  資料，將秀於文字檔畫面")
-        .arg(count4(int(r.unread.size())), count4(r.persons));
+        .arg(count(int(r.unread.size()), form), count(r.persons, form));
 }
 
 QList<StaffMatchKey> staffMatchKeys(const dbf::Table& b1) {

@@ -68,10 +68,14 @@ struct AmountImportResult {
     QString unreadFile; // the file of unread lines, when written
 };
 
+// How the counts of the messages are written: in plain digits, or in four places at most (a
+// larger count shows as asterisks), as the deductions import has them.
+enum class CountForm { Plain, FourAtMost };
+
 // What the import says to the clerk (title "薪資管理系統"): the counts, and when lines are
 // unread, their count.
-QString importReadMessage(const AmountImportResult& r);
-QString importUnreadMessage(const AmountImportResult& r);
+QString importReadMessage(const AmountImportResult& r, CountForm form = CountForm::FourAtMost);
+QString importUnreadMessage(const AmountImportResult& r, CountForm form = CountForm::FourAtMost);
 
 // Called once per matched line and person with an amount other than 0 (whole dollars,
 // rounded half away): finds or appends the person's row, adds the amount, and returns true

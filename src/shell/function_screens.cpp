@@ -37,10 +37,13 @@ std::function<QDialog*(QWidget*)> make() {
     return [](QWidget* parent) -> QDialog* { return new Screen(parent); };
 }
 
-// The employment-savings hand-over that the fixed-pay month screen opens, modally over it.
+// The employment-savings hand-over that the fixed-pay month screen opens without waiting:
+// a window of its own over that screen, which stays usable; it goes when it is released.
 void openSavingsHandOver(QWidget* parent) {
-    bank::Xb11Screen screen(parent);
-    screen.exec();
+    auto* screen = new bank::Xb11Screen(parent);
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->setWindowModality(Qt::NonModal);
+    screen->show();
 }
 } // namespace
 

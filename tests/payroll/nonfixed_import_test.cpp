@@ -191,13 +191,16 @@ TEST_F(AmountImport, HeadingOnlyReplacesAndReadsNothing) {
     EXPECT_FALSE(QFile::exists(root::file(QStringLiteral("未讀.txt"))));
 }
 
-TEST_F(AmountImport, CountsOfMoreThanFourDigitsShowAsAsterisks) {
+TEST_F(AmountImport, CountsOfMoreThanFourDigitsShowInFullOrAsAsterisks) {
     QString csv = QStringLiteral("姓名,金額\n");
     for (int i = 0; i < 10000; ++i) csv += QStringLiteral("王小明,1\n");
     const AmountImportResult r = run(csv);
     EXPECT_EQ(r.lines, 10000);
     EXPECT_EQ(rows.value(QStringLiteral("00001")), 10000);
-    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 **** 筆  /  1 人  資料"));
+    EXPECT_EQ(importReadMessage(r, CountForm::Plain), QStringLiteral("共計讀入 10000 筆  /  1 人  資料"))
+        << "the payable import writes each count without blanks";
+    EXPECT_EQ(importReadMessage(r), QStringLiteral("共計讀入 **** 筆  /  1 人  資料"))
+        << "the deductions import writes four places at most";
 }
 
 } // namespace

@@ -380,6 +380,31 @@ TEST_F(PayableScreen, RegisterAndNoticesPrintTheMarkedPersons) {
     }
 }
 
+// The item export takes the item's rows of the month the boxes show: none once the screen
+// has been cleared and no month is chosen.
+TEST_F(PayableScreen, ItemExportTakesTheMonthShown) {
+    chooseMonthAndItem();
+    listEveryone();
+    typeInCell(1, 0, 2, QStringLiteral("500"));
+    const QString xls = file(QStringLiteral("item.xls"));
+    auto exported = [&] {
+        ui::pick::Script files;
+        files.then(xls);
+        prompt::Script script;
+        click(QStringLiteral("轉為Excel檔"));
+        EXPECT_EQ(script.lastText(), QStringLiteral("指定項目「非固定應發資料」已產出於指定路徑!!"));
+        return Table::open(root::table(QStringLiteral("sql/非固"))).visibleRows().size();
+    };
+    EXPECT_EQ(exported(), 1);
+    click(QStringLiteral("清空畫面"));
+    ui::Edit* e = find<ui::Edit>(QStringLiteral("項目"));
+    e->setFocus();
+    test::type(e, kItem);
+    find<QComboBox>(QStringLiteral("年別"))->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exported(), 0) << "no month chosen: not the rows of 11403";
+}
+
 TEST_F(PayableScreen, MonthExportWritesTheWorkbookIntoTheRoot) {
     chooseMonthAndItem();
     listEveryone();

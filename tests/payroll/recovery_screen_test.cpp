@@ -218,8 +218,16 @@ TEST_F(RecoveryScreenTest, KeepsTheNineDecimalRatioAndTheMonthTheAmountsCameFrom
     EXPECT_EQ(shown(QStringLiteral("收回比例")), QStringLiteral("0.23333"));
     typeInto(QStringLiteral("收回比例"), QStringLiteral("0.23333"));
     EXPECT_EQ(shown(QStringLiteral("月支")), QStringLiteral("7,000")); // 30001 × 0.233333333
-    // Another month picked after the person was loaded: the amounts stay those of April.
+    // Another month picked after the person was loaded: the amounts stay those of April, and
+    // days entered then are days of April's 30 (15 of 31 would be 0.48387).
     pickMonth(QStringLiteral("114"), QStringLiteral("05"));
+    typeInto(QStringLiteral("收回天數"), QStringLiteral("31"));
+    EXPECT_EQ(shown(QStringLiteral("收回天數")), QStringLiteral("30.000"));
+    EXPECT_EQ(shown(QStringLiteral("收回比例")), QStringLiteral("1.00000"));
+    typeInto(QStringLiteral("收回天數"), QStringLiteral("15"));
+    EXPECT_EQ(shown(QStringLiteral("收回比例")), QStringLiteral("0.50000"));
+    typeInto(QStringLiteral("收回天數"), QStringLiteral("7"));
+    typeInto(QStringLiteral("收回比例"), QStringLiteral("0.23333"));
     {
         prompt::Script answers;
         answers.then(prompt::Answer::Ok);

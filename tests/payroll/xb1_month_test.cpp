@@ -2,7 +2,7 @@
 // enable and reset rules, the tables it holds and the savings hand-over.
 #include "bank/screens/xb11_screen.h"
 #include <QLabel>
-#include <QTimer>
+#include <QPointer>
 #include "payroll/handover.h"
 #include "platform/core/big5.h"
 #include "shell/function_screens.h"
@@ -281,24 +281,31 @@ TEST_F(Xb1Test, MainScreenButtonOpensTheScreenAndItsHandOverButtonOpensTheSaving
     pick(year, QStringLiteral("114"));
     pick(month, QStringLiteral("05"));
     click(s->findChild<QPushButton*>(kCompute));
-    // The savings screen opens modally over this one; it is looked at and left when it shows.
-    QString shown;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, &shown] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* x = qobject_cast<bank::Xb11Screen*>(w); x && x->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                shown = x->findChild<QLabel*>(QStringLiteral("月份"))->text();
-                x->release();
-                return;
-            }
-    });
-    timer->start(20);
+    // The savings screen opens without the month screen waiting for it: the click returns
+    // with it shown, and the month screen stays usable under it.
     click(s->findChild<QPushButton*>(kHandOver));
     EXPECT_EQ(handover::monthKey(), QStringLiteral("11405"));
-    EXPECT_EQ(shown, QStringLiteral("提存所屬年月：114 年 05 月"));
+    QPointer<bank::Xb11Screen> x = s->findChild<bank::Xb11Screen*>();
+    ASSERT_TRUE(x);
+    EXPECT_TRUE(x->isVisible());
+    EXPECT_EQ(x->windowModality(), Qt::NonModal);
+    EXPECT_EQ(x->findChild<QLabel*>(QStringLiteral("月份"))->text(), QStringLiteral("提存所屬年月：114 年 05 月"));
+    pick(month, QStringLiteral("06"));
+    EXPECT_FALSE(s->findChild<QPushButton*>(kHandOver)->isEnabled()) << "the month screen went on working";
+    // The month deleted under the open savings screen: its reading finds the table as it now is.
+    pick(month, QStringLiteral("05"));
+    script.then(prompt::Answer::Ok).then(prompt::Answer::Ok);
+    click(s->findChild<QPushButton*>(kDelete));
+    dbf::Table b4 = dbf::Table::open(file(QStringLiteral("dbf/b4")));
+    EXPECT_TRUE(b4.visibleRows().isEmpty());
+    b4.close();
+    click(x->findChild<QPushButton*>(QStringLiteral("讀入本月聘雇儲金資料")));
+    EXPECT_EQ(script.lastText(), QStringLiteral("「聘僱儲金」讀取完畢!!"));
+    // Leaving the month screen leaves the savings screen too.
     s->release();
+    EXPECT_TRUE(!x || x->isReleased());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(x) << "a released savings screen is gone";
 }
 
 TEST_F(Xb1Test, PicturesOfAComputedMonthInEachView) {

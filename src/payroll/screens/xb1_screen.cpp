@@ -254,7 +254,12 @@ void Xb1Screen::build() {
     setMonthControlsEnabled(false);
 }
 
-void Xb1Screen::leaving() { m_grid->closeTable(); }
+void Xb1Screen::leaving() {
+    // A hand-over screen still open over this one is left with it.
+    for (ui::Screen* opened : findChildren<ui::Screen*>(Qt::FindDirectChildrenOnly))
+        if (!opened->isReleased()) opened->release();
+    m_grid->closeTable();
+}
 
 void Xb1Screen::guarded(const std::function<void()>& step) {
     try {

@@ -583,7 +583,8 @@ void Xb2Screen::importFile() {
     options.matchById = m_importId->isChecked();
     options.applyTaxFreeShare = m_registerId->isChecked();
     options.taxFromFile = m_fileTax->isChecked();
-    reportAmountImport(m_work->importFile(path, options));
+    // The payable import writes its counts in full, however many lines a file has.
+    reportAmountImport(m_work->importFile(path, options), CountForm::Plain);
     checkExisting();
 }
 
@@ -631,7 +632,9 @@ void Xb2Screen::mailNotices() {
 void Xb2Screen::exportItem() {
     const QString path = ui::pick::saveFile(this, QStringLiteral("轉為Excel檔"), QStringLiteral("Excel (*.xls)"));
     if (path.isEmpty()) return;
-    const ItemRowsQuery q{m_work->monthKey(), m_work->item().name, m_class};
+    // The month as the boxes show it: after "清空畫面" no month is chosen, and the month of
+    // the screen before is not exported in its place.
+    const ItemRowsQuery q{year() + month(), m_work->item().name, m_class};
     const RowSet rows = itemExportRows(*m_b3, *m_b1, *m_a7, q);
     rows.writeTo(root::table(QStringLiteral("sql/非固")));
     xls::exportRows(rows, path, {QStringLiteral("發扣")});

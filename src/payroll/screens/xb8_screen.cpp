@@ -352,7 +352,13 @@ void Xb8Screen::proposeAndShow() {
 }
 
 void Xb8Screen::daysLeft() {
-    const DaysEntry e = reclaimDays(numberIn(m_days), chosenPayMonth(year(), month()));
+    // The days are counted in the month the shown amounts were read from: a month picked
+    // after the person was loaded does not scale that month's pay by its own day count.
+    std::optional<PayMonth> dayMonth = chosenPayMonth(year(), month());
+    int loadedYear = 0, loadedMonth = 0;
+    if (dayMonth && !m_loadedNo.isEmpty() && roc::parseMonthKey(m_loadedKey, &loadedYear, &loadedMonth))
+        dayMonth = PayMonth{loadedYear, loadedMonth};
+    const DaysEntry e = reclaimDays(numberIn(m_days), dayMonth);
     m_days->setNumber(e.days);
     if (!e.ratio) return;
     m_ratio = *e.ratio;
