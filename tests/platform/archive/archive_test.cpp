@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QStorageInfo>
 #include <QtEndian>
 #include <archive.h>
 #include <archive_entry.h>
@@ -61,6 +62,7 @@ struct Raw {
     unsigned type = AE_IFREG;
     QByteArray data;
     QByteArray link; // symlink target
+    qint64 declared = -1; // the unpacked size the archive claims, when it lies (writeByHand)
 };
 
 void writeWithLibarchive(const QString& path, const QList<Raw>& entries) {
@@ -92,7 +94,7 @@ quint32 crc32(const QByteArray& data) {
 }
 
 // A stored (uncompressed) zip made byte by byte, for what libarchive will not write: a
-// device entry, a name in Big5 without the UTF-8 mark.
+// device entry, a name in Big5 without the UTF-8 mark, an unpacked size that lies.
 void writeByHand(const QString& path, const QList<Raw>& entries, quint32 unixMode) {
     auto le16 = [](QByteArray& b, quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); };
     auto le32 = [](QByteArray& b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); };
@@ -100,13 +102,14 @@ void writeByHand(const QString& path, const QList<Raw>& entries, quint32 unixMod
     for (const Raw& r : entries) {
         quint32 offset = quint32(body.size());
         quint32 crc = crc32(r.data);
+        const quint32 unpacked = quint32(r.declared >= 0 ? r.declared : r.data.size());
         le32(body, 0x04034b50); le16(body, 20); le16(body, 0); le16(body, 0); le16(body, 0); le16(body, 0);
-        le32(body, crc); le32(body, quint32(r.data.size())); le32(body, quint32(r.data.size()));
+        le32(body, crc); le32(body, quint32(r.data.size())); le32(body, unpacked);
         le16(body, quint16(r.name.size())); le16(body, 0);
         body += r.name + r.data;
         le32(central, 0x02014b50); le16(central, 0x0314); le16(central, 20); le16(central, 0); le16(central, 0);
         le16(central, 0); le16(central, 0); le32(central, crc); le32(central, quint32(r.data.size()));
-        le32(central, quint32(r.data.size())); le16(central, quint16(r.name.size())); le16(central, 0); le16(central, 0);
+        le32(central, unpacked); le16(central, quint16(r.name.size())); le16(central, 0); le16(central, 0);
         le16(central, 0); le16(central, 0); le32(central, unixMode << 16); le32(central, offset);
         central += r.name;
     }
@@ -266,6 +269,30 @@ TEST_F(ArchiveTest, HostileArchivesAreRefusedAndChangeNothing) {
         EXPECT_EQ(snapshot(dir()), before); // no temporary folder left beside the target either
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/lorq-archive-test-x")));
     }
+}
+
+// An archive that claims to unpack to more than the free space (as a zip bomb does) is
+// refused before a single file is written.
+TEST_F(ArchiveTest, ArchiveLargerThanTheFreeSpaceIsRefused) {
+    const quint32 claim = 0xFFFFFFFEu; // the largest size a zip without its 64-bit extension states
+    const qint64 entries = QStorageInfo(dir()).bytesAvailable() / claim + 1;
+    if (entries > 65535) GTEST_SKIP() << "more free space than a plain zip can claim";
+    QList<Raw> raws;
+    for (qint64 i = 0; i < entries; ++i) {
+        raws.append({QByteArray::number(i) + ".dbf", AE_IFREG, "x", {}});
+        raws.last().declared = claim;
+    }
+    writeByHand(zip(), raws, 0100644);
+    put(out() + QStringLiteral("/a1.dbf"), QByteArray("clerk's data"));
+    const auto before = snapshot(dir());
+    try {
+        ar::extract(zip(), out(), {.overwrite = true, .flatten = true});
+        ADD_FAILURE() << "extracted";
+    } catch (const lorq::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("超過磁碟的可用空間"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("備份.zip"))) << e.what();
+    }
+    EXPECT_EQ(snapshot(dir()), before); // no temporary folder left beside the target either
 }
 
 TEST_F(ArchiveTest, DeviceEntryIsRefused) {
