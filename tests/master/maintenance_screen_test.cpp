@@ -137,17 +137,27 @@ TEST_F(Xb6ScreenTest, BackupAndRestoreAskForTheFolderAndReportFailures) {
     prompt::Script script;
     ui::pick::Script picks;
     auto* run = find<QPushButton>(s, u"確認執行"_s);
-    run->click(); // no option chosen: nothing
-    EXPECT_TRUE(script.asked.isEmpty());
-
-    find<QRadioButton>(s, u"薪資檔案還原作業"_s)->setChecked(true);
+    // Without a folder the button asks for one first, even with no option chosen.
     run->click();
     EXPECT_EQ(script.lastText(), u"請先設定「備份路徑」!!"_s);
+    EXPECT_EQ(script.asked.last().icon, prompt::Icon::Critical);
 
     ASSERT_TRUE(QDir().mkpath(folder));
     picks.then(folder);
     QTest::mouseClick(find<QLineEdit>(s, u"備份路徑設定"_s), Qt::LeftButton);
     EXPECT_EQ(back(), folder + u"/"_s);
+    // With a folder and no option chosen, the button does nothing.
+    script.asked.clear();
+    run->click();
+    EXPECT_TRUE(script.asked.isEmpty());
+    // A folder longer than the 50 bytes a1.back keeps is refused, not cut to another folder.
+    picks.then(folder + u"/一個很長的資料夾名稱一個很長的資料夾名稱"_s);
+    QTest::mouseClick(find<QLineEdit>(s, u"備份路徑設定"_s), Qt::LeftButton);
+    EXPECT_TRUE(script.lastText().contains(u"路徑太長"_s)) << script.lastText().toStdString();
+    EXPECT_EQ(back(), folder + u"/"_s);
+    EXPECT_EQ(find<QLineEdit>(s, u"備份路徑設定"_s)->text(), folder + u"/"_s);
+
+    find<QRadioButton>(s, u"薪資檔案還原作業"_s)->setChecked(true);
     run->click();
     EXPECT_EQ(script.lastText(), u"指定路徑無「薪資備份檔 lorq.RAR」請確認!!"_s);
 
@@ -173,6 +183,8 @@ TEST_F(Xb6ScreenTest, BackupAndRestoreAskForTheFolderAndReportFailures) {
     QTest::mouseClick(find<QLineEdit>(s, u"備份路徑設定"_s), Qt::LeftButton);
     EXPECT_EQ(back(), QString());
     EXPECT_TRUE(find<QLineEdit>(s, u"備份路徑設定"_s)->text().isEmpty());
+    run->click(); // and the next restore asks for the folder
+    EXPECT_EQ(script.lastText(), u"請先設定「備份路徑」!!"_s);
     test::shoot(&s, u"xb6_maintenance"_s);
 }
 

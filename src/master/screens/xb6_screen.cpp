@@ -3,6 +3,7 @@
 #include "master/income_lines.h"
 #include "master/maintenance.h"
 #include "master/staff_import.h"
+#include "platform/core/big5.h"
 #include "platform/core/error.h"
 #include "platform/core/password.h"
 #include "platform/core/root.h"
@@ -35,6 +36,7 @@ const QString kCleared = QStringLiteral("刪除完畢!!");
 const QString kWrongOldPassword = QStringLiteral("原密碼錯誤!!  請重新輸入");
 const QString kChangeQuestion = QStringLiteral("是否確定變更系統密碼??");
 const QString kNoBackFolder = QStringLiteral("請先設定「備份路徑」!!");
+const QString kBackFolderTooLong = QStringLiteral("所選資料夾「%1」的路徑太長（超過 %2 位元組），無法記錄為備份路徑，請選擇較短的路徑!!");
 const QString kNoArchive = QStringLiteral("指定路徑無「薪資備份檔 lorq.RAR」請確認!!");
 const QString kBackedUp = QStringLiteral("薪資檔案「備份」完成!!");
 const QString kRestored = QStringLiteral("薪資檔案「還原」完成!!");
@@ -417,6 +419,14 @@ void Xb6Screen::pickBackupFolder() {
     const QString folder = ui::pick::folder(this, QStringLiteral("備份路徑設定"), m_backFolder->text());
     // A cancelled picker empties the folder, and the next backup or restore asks for one.
     const QString stored = folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+    // A folder cut to the field's width would be another folder: the backup would go
+    // there, and the restore read from there. It is refused and the folder stays.
+    const int width = m_a1.field(m_a1.fieldIndex(u"back")).width;
+    if (big5::width(stored) > width) {
+        prompt::message(kBackFolderTooLong.arg(QDir::toNativeSeparators(stored)).arg(width), prompt::kTitle,
+                        prompt::Icon::Critical);
+        return;
+    }
     try {
         m_a1.setText(0, u"back", stored);
     } catch (const Error& e) {
@@ -427,12 +437,13 @@ void Xb6Screen::pickBackupFolder() {
 }
 
 void Xb6Screen::runBackupOrRestore() {
-    const bool backup = m_backupOption->isChecked();
-    if (!backup && !m_restoreOption->isChecked()) return;
+    // The folder is asked for first, whichever option is chosen (none included).
     if (m_backFolder->text().trimmed().isEmpty()) {
         prompt::message(kNoBackFolder, prompt::kTitle, prompt::Icon::Critical);
         return;
     }
+    const bool backup = m_backupOption->isChecked();
+    if (!backup && !m_restoreOption->isChecked()) return;
     const QString archive = maintenance::backupArchive(m_a1.text(0, u"back"));
     if (!backup && !QFileInfo::exists(archive)) {
         prompt::message(kNoArchive, prompt::kTitle, prompt::Icon::Critical);
