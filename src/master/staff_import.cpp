@@ -171,17 +171,28 @@ Values addressValues(const dbf::RowSet& a5, const QString& address) {
     return {{QStringLiteral("地址"), address}};
 }
 
+// An account with its prefix, which must fit the staff record's field whole: the store would
+// cut it, and a cut account is another person's. Without a staff table (a line that makes no
+// record) nothing is checked.
+QString wholeAccount(const dbf::Table* b1, const QString& field, const QString& account, const QString& where) {
+    const int width = b1 ? b1->field(b1->fieldIndex(field)).width : 0;
+    if (b1 && big5::width(account) > width)
+        throw Error(QStringLiteral("%1：%2「%3」超過 %4 位元組，存不下，未轉換任何資料").arg(where, field, account).arg(width));
+    return account;
+}
+
 // Rules 3 and 4 and the other fields the first and second pass share, for the values a line
 // has; `staged` collects the corrected staging cells.
-void accountValues(const Line& line, const Settings& s, Values& out, Values& staged) {
+void accountValues(const Line& line, const Settings& s, const dbf::Table* b1, const QString& where, Values& out,
+                   Values& staged) {
     if (!line[G].isEmpty()) {
         QString digits = accountDigits(line[G], s.accountLength);
-        out.append({QStringLiteral("帳號"), text::trim(s.accountPrefix) + digits});
+        out.append({QStringLiteral("帳號"), wholeAccount(b1, QStringLiteral("帳號"), text::trim(s.accountPrefix) + digits, where)});
         staged.append({QStringLiteral("帳號"), digits});
     }
     if (!line[H].isEmpty()) {
         QString digits = accountDigits(line[H], s.savingsLength);
-        out.append({QStringLiteral("優惠"), text::trim(s.savingsPrefix) + digits});
+        out.append({QStringLiteral("優惠"), wholeAccount(b1, QStringLiteral("優惠"), text::trim(s.savingsPrefix) + digits, where)});
         QString plain = line[H];
         staged.append({QStringLiteral("優惠"), plain.remove(u'-')});
     }
@@ -314,7 +325,7 @@ void firstPass(dbf::Table& staging, const Settings& s, const Progress& progress)
         for (int k = 0; k < 8; ++k) v.append({u8(kDependants[k]), line[U + k]});
         if (!line[Q].isEmpty()) v.append({QStringLiteral("日"), readDate(line[Q])});
         if (!line[R].isEmpty()) v.append({QStringLiteral("退_年"), readDate(line[R])});
-        accountValues(line, s, v, stagedCells);
+        accountValues(line, s, line[A].isEmpty() ? nullptr : &b1, lineWhere(lines, i), v, stagedCells);
         for (const char* f : {"月支比", "專業比", "主管比", "保比"}) v.append({u8(f), Decimal(1)});
         v.append({QStringLiteral("保險"), insuranceCode(line[E]).value_or(QString())});
         v.append({QStringLiteral("健保口"), line.numbers[F] + s.healthPersons});
@@ -405,7 +416,7 @@ void secondPass(dbf::Table& staging, const Settings& s, const Progress& progress
         if (!line[T].isEmpty()) v.append({QStringLiteral("mail"), line[T]});
         for (int k = 0; k < 8; ++k)
             if (!line[U + k].isEmpty()) v.append({u8(kDependants[k]), line[U + k]});
-        accountValues(line, s, v, stagedCells);
+        accountValues(line, s, &b1, lineWhere(lines, i), v, stagedCells);
         if (!line[E].isEmpty())
             if (auto code = insuranceCode(line[E])) v.append({QStringLiteral("保險"), *code});
         if (s.healthPersons > Decimal(0)) v.append({QStringLiteral("健保口"), line.numbers[F] + s.healthPersons});

@@ -280,21 +280,42 @@ TEST_F(StaffImport, InsuranceKindsAndAccounts) {
     }
 }
 
-// A value that a staff field cannot hold stops the first pass before anything is emptied.
-TEST_F(StaffImport, FirstPassRefusalEmptiesNothing) {
-    open(u"b1").append({{u"no"_s, u"00001"_s}, {u"姓名"_s, u"留下"_s}});
-    stage({line({{A, u"王"_s}}), line({{A, u"李"_s}, {M, u"99"_s}})});
-    Settings s;
-    s.dependants = 5; // 99 + 5 does not fit 扶養
-    prompt::Script script;
-    script.then(prompt::Answer::Ok);
-    try {
-        firstPass(z, s);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(u"第 2 筆"_s)) << e.message().toStdString();
+// A value that a staff field cannot hold, or would hold only cut (an account cut short is
+// another person's), stops the pass before anything is emptied or written.
+TEST_F(StaffImport, RefusalWritesNothing) {
+    open(u"b1").append({{u"no"_s, u"00001"_s}, {u"姓名"_s, u"留下"_s}, {u"帳號"_s, u"1"_s}});
+    struct Case {
+        const char* why;
+        QMap<int, QString> second; // the second line; the first is a plain 王
+        int dependants;
+        QString accountPrefix, savingsPrefix;
+        int savingsLength;
+        bool firstPass;
+    } cases[] = {
+        {"99 + 5 does not fit 扶養", {{A, u"李"_s}, {M, u"99"_s}}, 5, {}, {}, 0, true},
+        // 4 + 20 = 24 bytes: one more than 帳號 holds
+        {"salary account with its prefix", {{A, u"李"_s}, {G, u"1234-5678-9012-3456-7890"_s}}, 0, u"0081"_s, {}, 0, true},
+        {"savings account, second pass", {{A, u"留下"_s}, {H, u"9"_s}}, 0, {}, u"P"_s, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Settings settings;
+        settings.dependants = c.dependants;
+        settings.accountPrefix = c.accountPrefix;
+        settings.savingsPrefix = c.savingsPrefix;
+        settings.savingsLength = c.savingsLength;
+        stage({line({{A, u"王"_s}}), line(c.second)});
+        try {
+            c.firstPass ? firstPass(z, settings) : secondPass(z, settings);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(u"第 2 筆"_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(column(u"b1", u"姓名"), QStringList{u"留下"_s});
+        EXPECT_EQ(staffText(u"留下", u"帳號"), u"1"_s);
+        EXPECT_EQ(staffText(u"留下", u"優惠"), QString());
+        EXPECT_EQ(z.trimmed(1, u"帳號"), c.second.value(G)); // nor is a staging cell corrected
     }
-    EXPECT_EQ(column(u"b1", u"姓名"), QStringList{u"留下"_s});
 }
 
 TEST_F(StaffImport, SecondPassUpdatesMatchedRecordsWhereTheLineHasAValue) {
