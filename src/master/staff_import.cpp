@@ -177,7 +177,8 @@ Values addressValues(const dbf::RowSet& a5, const QString& address) {
 QString wholeAccount(const dbf::Table* b1, const QString& field, const QString& account, const QString& where) {
     const int width = b1 ? b1->field(b1->fieldIndex(field)).width : 0;
     if (b1 && big5::width(account) > width)
-        throw Error(QStringLiteral("%1：%2「%3」超過 %4 位元組，存不下，未轉換任何資料").arg(where, field, account).arg(width));
+        throw Error(
+            QStringLiteral("%1：%2「%3」超過 %4 位元組，存不下，未轉換任何資料").arg(where, field, account).arg(width));
     return account;
 }
 
@@ -187,12 +188,14 @@ void accountValues(const Line& line, const Settings& s, const dbf::Table* b1, co
                    Values& staged) {
     if (!line[G].isEmpty()) {
         QString digits = accountDigits(line[G], s.accountLength);
-        out.append({QStringLiteral("帳號"), wholeAccount(b1, QStringLiteral("帳號"), text::trim(s.accountPrefix) + digits, where)});
+        out.append({QStringLiteral("帳號"),
+                    wholeAccount(b1, QStringLiteral("帳號"), text::trim(s.accountPrefix) + digits, where)});
         staged.append({QStringLiteral("帳號"), digits});
     }
     if (!line[H].isEmpty()) {
         QString digits = accountDigits(line[H], s.savingsLength);
-        out.append({QStringLiteral("優惠"), wholeAccount(b1, QStringLiteral("優惠"), text::trim(s.savingsPrefix) + digits, where)});
+        out.append({QStringLiteral("優惠"),
+                    wholeAccount(b1, QStringLiteral("優惠"), text::trim(s.savingsPrefix) + digits, where)});
         QString plain = line[H];
         staged.append({QStringLiteral("優惠"), plain.remove(u'-')});
     }

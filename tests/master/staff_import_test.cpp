@@ -294,7 +294,7 @@ TEST_F(StaffImport, RefusalWritesNothing) {
     } cases[] = {
         {"99 + 5 does not fit 扶養", {{A, u"李"_s}, {M, u"99"_s}}, 5, {}, {}, 0, true},
         // 4 + 20 = 24 bytes: one more than 帳號 holds
-        {"salary account with its prefix", {{A, u"李"_s}, {G, u"1234-5678-9012-3456-7890"_s}}, 0, u"0081"_s, {}, 0, true},
+        {"salary account", {{A, u"李"_s}, {G, u"1234-5678-9012-3456-7890"_s}}, 0, u"0081"_s, {}, 0, true},
         {"savings account, second pass", {{A, u"留下"_s}, {H, u"9"_s}}, 0, {}, u"P"_s, 23, false},
     };
     for (const Case& c : cases) {

@@ -36,7 +36,8 @@ const QString kCleared = QStringLiteral("刪除完畢!!");
 const QString kWrongOldPassword = QStringLiteral("原密碼錯誤!!  請重新輸入");
 const QString kChangeQuestion = QStringLiteral("是否確定變更系統密碼??");
 const QString kNoBackFolder = QStringLiteral("請先設定「備份路徑」!!");
-const QString kBackFolderTooLong = QStringLiteral("所選資料夾「%1」的路徑太長（超過 %2 位元組），無法記錄為備份路徑，請選擇較短的路徑!!");
+const QString kBackFolderTooLong =
+    QStringLiteral("所選資料夾「%1」的路徑太長（超過 %2 位元組），無法記錄為備份路徑，請選擇較短的路徑!!");
 const QString kNoArchive = QStringLiteral("指定路徑無「薪資備份檔 lorq.RAR」請確認!!");
 const QString kBackedUp = QStringLiteral("薪資檔案「備份」完成!!");
 const QString kRestored = QStringLiteral("薪資檔案「還原」完成!!");
