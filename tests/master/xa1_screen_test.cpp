@@ -209,6 +209,11 @@ TEST_F(Xa1ScreenTest, MailPasswordIsStoredProtectedAndOnlyWhenTyped) {
         auto* box = find<QLineEdit>(s, QStringLiteral("email密碼"));
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
         EXPECT_EQ(box->maxLength(), 40);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("ab"));
+        EXPECT_EQ(box->displayText(), QStringLiteral("**")) << "each character shows as an asterisk";
+        box->clear();
+        box->setModified(false);
         type(s, QStringLiteral("email密碼"), QStringLiteral("Mail-S3cret!"), QStringLiteral("伺服器位置"));
         EXPECT_TRUE(box->text().isEmpty()) << "the typed password does not stay in the box";
         s.release();

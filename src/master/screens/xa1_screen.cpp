@@ -51,8 +51,10 @@ Xa1Screen::Xa1Screen(QWidget* parent) : ui::Screen(QStringLiteral("設定單位�
 Xa1Screen::~Xa1Screen() = default;
 
 void Xa1Screen::build() {
-    // Every box and list shows red with white text while it has the focus.
-    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background: red; color: white; }"));
+    // Every box and list shows red with white text while it has the focus. Each character
+    // typed into the password box shows as "*", whatever mask the desktop style would choose.
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus { background: red; color: white; }"
+                                 "QLineEdit { lineedit-password-character: 42; }"));
     dbf::Table& a1 = *m_a1;
 
     auto box = [&](const QString& field, bool upper = false, bool chinese = true) {
