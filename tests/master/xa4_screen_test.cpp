@@ -416,3 +416,38 @@ TEST_F(Xa4ScreenTest, CountyTownshipAndStreets) {
     s->release();
     EXPECT_TRUE(master::codes::streets(dbf::RowSet::load(root::table(QStringLiteral("a5")))).isEmpty());
 }
+
+// Names and codes that a person's record holds come back from the screen as they were
+// stored, and a code the lists do not offer is shown for its own person only.
+TEST_F(Xa4ScreenTest, StoredNamesAndCodesComeBackWhole) {
+    const struct {
+        const char* field;
+        const char16_t* stored; // as wide as the field holds
+    } banks[] = {
+        {"行庫", u"Bank of Taiwan Taipei Branch01"}, // 30 bytes, 30 characters
+        {"行庫a", u"中國信託CTBC"},                  // 12 bytes, 8 characters
+        {"優行", u"臺灣土地銀行台北分行AB12345678"},  // 30 bytes, 20 characters
+        {"職等", u"薦任第七職等至第九職等12345678"},   // 30 bytes, 19 characters
+    };
+    QList<std::pair<QString, dbf::Value>> first = {{QStringLiteral("姓名"), QStringLiteral("甲")},
+                                                   {QStringLiteral("保險"), QStringLiteral("軍保")}};
+    for (const auto& b : banks) first.append({QString::fromUtf8(b.field), QString::fromUtf16(b.stored)});
+    seed({first, person(QStringLiteral("乙"))});
+    prompt::Script script;
+    auto s = open();
+    type(QStringLiteral("姓名"), QStringLiteral("甲"));
+    for (const auto& b : banks)
+        EXPECT_EQ(combo(QString::fromUtf8(b.field))->currentText(), QString::fromUtf16(b.stored)) << b.field;
+    EXPECT_EQ(combo(QStringLiteral("保險"))->currentText(), QStringLiteral("軍保"));
+    click(QStringLiteral("正確存檔"));
+    click(QStringLiteral("下一筆"));
+    ASSERT_EQ(text(QStringLiteral("姓名")), QStringLiteral("乙"));
+    QComboBox* codes = combo(QStringLiteral("保險"));
+    EXPECT_EQ(codes->count(), 14) << "the fourteen codes, without the first person's 軍保";
+    EXPECT_EQ(codes->findData(QStringLiteral("軍保")), -1);
+    s->release();
+    dbf::Table b1 = table(QStringLiteral("dbf/b1"));
+    for (const auto& b : banks)
+        EXPECT_EQ(b1.trimmed(0, QString::fromUtf8(b.field)), QString::fromUtf16(b.stored)) << b.field;
+    EXPECT_EQ(b1.trimmed(0, u"保險"), QStringLiteral("軍保"));
+}

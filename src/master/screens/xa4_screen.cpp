@@ -45,6 +45,8 @@ namespace {
 
 const QString kNone = QStringLiteral("無");
 const QString kSaved = QStringLiteral("存檔完成");
+// Marks a list entry that only shows a stored code the list does not offer.
+constexpr int kKeptRole = Qt::UserRole + 1;
 // The voluntary labour-pension rate that option 新制 starts from.
 const Decimal kStartingPensionRate = Decimal::fromRaw(6, 2);
 // Grade ceilings that the picks of a grade or a professional key set.
@@ -166,11 +168,20 @@ void Xa4Screen::build() {
         e->setReadOnly(true);
         return e;
     };
-    auto combo = [this](const QString& name, bool editable = false) {
+    // An editable list box takes typed text up to its field's width in bytes. A limit in
+    // characters would cut a stored name on loading (a mixed name such as "中國信託CTBC"
+    // fits 12 bytes but not 6 characters), and the save would then write the cut name.
+    auto combo = [this](const QString& name, int bytes = 0) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
-        c->setEditable(editable);
-        if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+        if (bytes > 0) {
+            auto* line = new ui::Edit(c);
+            line->setMaxBytes(bytes);
+            line->setInputMethod(true);
+            c->setEditable(true);
+            c->setLineEdit(line);
+            c->setInsertPolicy(QComboBox::NoInsert);
+        }
         return c;
     };
     auto check = [this](const QString& text, const QString& name) {
@@ -253,8 +264,7 @@ void Xa4Screen::build() {
     ++r;
     m_title = edit(QStringLiteral("職稱"), 40);
     m_unit = edit(QStringLiteral("單位"), 40);
-    m_grade = combo(QStringLiteral("職等"), true);
-    m_grade->lineEdit()->setMaxLength(15);
+    m_grade = combo(QStringLiteral("職等"), 30);
     QLabel* titleCaption = caption(QStringLiteral("職務"), this);
     QLabel* unitCaption = caption(QStringLiteral("單位"), this);
     g->addWidget(titleCaption, r, 0);
@@ -495,15 +505,12 @@ void Xa4Screen::build() {
     q->addWidget(m_claimed, qr, 5);
     ++qr;
     // Banks.
-    m_bank = combo(QStringLiteral("行庫"), true);
+    m_bank = combo(QStringLiteral("行庫"), 30);
     m_account = edit(QStringLiteral("帳號"), 23, false);
-    m_spareBank = combo(QStringLiteral("行庫a"), true);
+    m_spareBank = combo(QStringLiteral("行庫a"), 12);
     m_spareAccount = edit(QStringLiteral("帳號a"), 20, false);
-    m_preferredBank = combo(QStringLiteral("優行"), true);
+    m_preferredBank = combo(QStringLiteral("優行"), 30);
     m_preferredAccount = edit(QStringLiteral("優惠"), 23, false);
-    m_bank->lineEdit()->setMaxLength(15);
-    m_spareBank->lineEdit()->setMaxLength(6);
-    m_preferredBank->lineEdit()->setMaxLength(15);
     const std::pair<QComboBox*, ui::Edit*> banks[3] = {{m_bank, m_account}, {m_spareBank, m_spareAccount},
                                                        {m_preferredBank, m_preferredAccount}};
     const char* bankCaptions[3][2] = {{"轉帳行庫", "轉帳帳號"}, {"備用行庫", "轉帳帳號"}, {"優惠行庫", "優惠帳號"}};
@@ -1573,12 +1580,16 @@ QString Xa4Screen::code(const QComboBox* box) const {
 }
 
 void Xa4Screen::setCode(QComboBox* box, const QString& value) {
+    // A code kept for an earlier person is no choice for the next one.
+    for (int k = box->count() - 1; k >= 0; --k)
+        if (box->itemData(k, kKeptRole).toBool() && box->itemData(k).toString() != value) box->removeItem(k);
     int i = value.isEmpty() && box->findData(QString()) < 0 ? -1 : box->findData(value);
     // A stored code that the list does not offer (one of an earlier release) stays, shown
     // as it is, so that saving the person keeps it.
     if (i < 0 && !value.isEmpty()) {
         box->addItem(value, value);
         i = box->count() - 1;
+        box->setItemData(i, true, kKeptRole);
     }
     box->setCurrentIndex(i);
 }
