@@ -217,6 +217,7 @@ void printRatios() {
               for (const auto& f : payFields()) names.append(f.name);
               const QList<int> fields = t.fieldIndexes(names);
               Table::Batch batch(t);
+              batch.reserve(int(rows.size()));
               for (const auto& r : rows) batch.append(fields, r);
               batch.commit();
           },

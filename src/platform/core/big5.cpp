@@ -102,6 +102,32 @@ std::optional<QByteArray> encode(QStringView text) {
     return out;
 }
 
+bool encodeFitted(QStringView text, char* dst, int width) {
+    const Tables& t = tables();
+    int at = 0;
+    bool full = false; // the field is full: the rest is only checked, as encode() would
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (!full && at + 1 <= width)
+                dst[at++] = char(u);
+            else
+                full = true;
+            continue;
+        }
+        const quint16 code = t.encode[u];
+        if (!code || !isLead(static_cast<unsigned char>(code >> 8))) return false;
+        if (!full && at + 2 <= width) {
+            dst[at++] = char(code >> 8);
+            dst[at++] = char(code & 0xFF);
+        } else {
+            full = true;
+        }
+    }
+    std::memset(dst + at, ' ', width - at);
+    return true;
+}
+
 QByteArray encodeOrThrow(QStringView text, const QString& what) {
     auto b = encode(text);
     if (!b) {

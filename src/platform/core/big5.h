@@ -24,6 +24,10 @@ QByteArray cutBytes(const QByteArray& bytes, int width);
 QString cut(QStringView text, int width);
 // Pads (with blanks) or cuts Big5 bytes to exactly `width` bytes.
 QByteArray fit(const QByteArray& bytes, int width);
+// fit(encode(text), width) written straight into `width` bytes at dst, for the common text
+// whose every character is in the code page's table; false (dst untouched past what it
+// wrote) where the general encoder must decide.
+bool encodeFitted(QStringView text, char* dst, int width);
 // Is `b` the lead byte of a two-byte character?
 inline bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 

@@ -638,6 +638,7 @@ void encodeInto(const FieldDef& f, const Value& v, const QString& table, Memo* m
                 std::memset(dst + k, ' ', f.width - k);
                 return;
             }
+            if (big5::encodeFitted(*s, dst, f.width)) return;
         }
     }
     QByteArray b = encodeValue(f, v, table, memo, dst);

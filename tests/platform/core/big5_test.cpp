@@ -32,6 +32,32 @@ TEST(Big5, RefusesCharactersOutsideTheCodePage) {
     }
 }
 
+// Text written straight into a field gives the bytes of encoding, cutting at a character
+// boundary and padding; where encoding would refuse, even past the field's end, it declines.
+TEST(Big5, FittedEncodingGivesTheBytesOfEncodeAndFit) {
+    struct Case {
+        QString text;
+        int width;
+        bool fast;
+    } cases[] = {
+        {QStringLiteral("王小明"), 10, true},      {QStringLiteral("王小明"), 6, true},
+        {QStringLiteral("王小明"), 5, true},       {QStringLiteral("A王小明"), 4, true},
+        {QStringLiteral("王A小"), 3, true},        {QStringLiteral("王　"), 4, true}, // ideographic space
+        {QString(), 3, true},                       {QStringLiteral("中國信託CTBC"), 12, true},
+        {QStringLiteral("王小明"), 0, true},       {b5::decode(QByteArray::fromHex("fa40")), 2, true},
+        {QString::fromUtf8("王\xC3\xA9"), 2, false}, // refused past the end as well
+        {QString::fromUtf8("王\xF0\x9F\x98\x80"), 8, false},
+    };
+    for (const Case& c : cases) {
+        QByteArray dst(c.width + 1, 'x');
+        const bool fast = b5::encodeFitted(c.text, dst.data(), c.width);
+        EXPECT_EQ(fast, c.fast) << c.text.toStdString() << " in " << c.width;
+        if (!fast) continue;
+        EXPECT_EQ(dst.left(c.width), b5::fit(*b5::encode(c.text), c.width)) << c.text.toStdString() << " in " << c.width;
+        EXPECT_EQ(dst.at(c.width), 'x') << "nothing past the field";
+    }
+}
+
 TEST(Big5, UserDefinedCharactersRoundTrip) {
     QByteArray udc = QByteArray::fromHex("fa40");
     QString s = b5::decode(udc);
