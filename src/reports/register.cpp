@@ -93,6 +93,9 @@ Register buildRegister(const QString& month, const StaffFilter& staff, const Reg
     reg.built = reg.sheet.rows;
     sortInRegisterOrder(reg.sheet.rows, reg.sheet.switches.序);
     for (PaySheetRow& r : reg.sheet.rows) {
+        if (options.byUnit) reg.groups.append(r.支 + u'\t' + r.單位);
+        else if (options.singleGroup) reg.groups.append(QString());
+        else reg.groups.append(r.支 + u'\t' + r.支薪);
         if (options.byUnit) {
             r.支.clear();
             r.支薪 = r.單位;
@@ -190,7 +193,9 @@ void runRegister(RunContext& ctx) {
     // What the layout shows: without the account column when 帳號 is not ticked, without the
     // employer items when 不印補 is.
     RowSet shown = table;
+    shown.addField(FieldDef::text(QStringLiteral("組"), kGroupKeyWidth + 1 + data::schema(u"b1").field(u"單位").width));
     for (int i = 0; i < shown.size(); ++i) {
+        shown.set(i, u"組", Value(reg.groups.value(i)));
         if (!ctx.showAccount) shown.set(i, u"帳號", Value(QString()));
         if (ctx.noSubsidy)
             for (const char* f : {"補助公保", "補助勞保", "補助健保", "補助退撫", "公提儲金", "公提勞退", "勞退舊",

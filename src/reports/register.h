@@ -23,6 +23,10 @@ struct RegisterTotals {
 struct Register {
     PaySheet sheet;        // rows in register order, the group switches applied
     QList<PaySheetRow> built; // the rows in building order (存底_A)
+    // The printed group of each row of the sheet: its pay class and class name, or its pay
+    // class and unit when grouped by unit (so that a unit whose staff end one pay class and
+    // begin the next still prints as one group per class), or one group for all.
+    QStringList groups;
     RegisterTotals totals;
 };
 

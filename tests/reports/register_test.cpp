@@ -202,6 +202,27 @@ TEST_F(RegisterRules, GroupSwitchesAndRegisterOrders) {
     EXPECT_EQ(column("姓名"), (QStringList{"甲", "丁", "丙", "乙"})) << "title order, then pay level descending";
 }
 
+TEST_F(RegisterRules, AUnitThatEndsOnePayClassAndBeginsTheNextPrintsOneGroupPerClass) {
+    // 甲 (class 1) and 乙 (class 2) of 總務處 follow each other in register order; every group
+    // begins a page.
+    struct Case {
+        bool singleGroup, byUnit;
+        int pages;
+    };
+    for (const Case& c : QList<Case>{{false, false, 2}, {true, false, 1}, {false, true, 2}, {true, true, 2}}) {
+        RunContext ctx;
+        ctx.month = QStringLiteral("11305");
+        ctx.staff = StaffFilter::groups(StaffFilter::By::Unit, {QStringLiteral("總務")});
+        ctx.singleGroup = c.singleGroup;
+        ctx.byUnit = c.byUnit;
+        int pages = 0;
+        ctx.print = [&](const PrintRequest& r) { pages = int(report::paginate({screens::jobOf(r)}).size()); };
+        runRegister(ctx);
+        EXPECT_EQ(pages, c.pages) << c.singleGroup << c.byUnit;
+    }
+    EXPECT_EQ(column("支薪"), (QStringList{"總務處", "總務處"}));
+}
+
 TEST_F(RegisterRules, AnInstallationWithoutALayoutRowPrintsAnEmptyRegister) {
     dbf::Table::create(root::table(QStringLiteral("d1")), data::schema(u"d1").fields).close();
     RunContext ctx;
