@@ -52,6 +52,7 @@ YearEndRow YearEndRow::load(const dbf::Table& c4, int row) {
     YearEndRow r;
     for (const dbf::FieldDef& f : c4.fields())
         if (f.isNumber()) r.n.insert(f.name, c4.number(row, f.name));
+    r.no = c4.trimmed(row, u"no");
     return r;
 }
 
@@ -67,7 +68,10 @@ InsuredHere insuredHere(const dbf::RowSet& b4, const QString& year, const QStrin
     const QString key = text::trim(year) + text::trim(month);
     for (int i = 0; i < b4.size(); ++i)
         if (b4.trimmed(i, u"年月") == key && b4.number(i, u"健額") > 0) out.staff.insert(b4.trimmed(i, u"no"));
-    if (!out.isEmpty()) return out;
+    if (!out.isEmpty()) {
+        out.monthKey = key;
+        return out;
+    }
     // The latest month on record, by the number of its key (9912 comes before 10001).
     QString latest;
     qint64 latestValue = 0;
@@ -80,6 +84,7 @@ InsuredHere insuredHere(const dbf::RowSet& b4, const QString& year, const QStrin
         }
     }
     if (latest.isEmpty()) return out;
+    out.monthKey = latest;
     for (int i = 0; i < b4.size(); ++i)
         if (b4.trimmed(i, u"年月") == latest && b4.number(i, u"健額") > 0) out.staff.insert(b4.trimmed(i, u"no"));
     return out;
@@ -92,7 +97,8 @@ InsuredHere buildInsuredHere(const dbf::Table& b4, const QString& year, const QS
     QSet<QString> seen;
     for (int i = 0; i < rows.size(); ++i) {
         const QString no = rows.trimmed(i, u"no");
-        if (!out.staff.contains(no) || seen.contains(no) || !(rows.number(i, u"健額") > 0)) continue;
+        // The insured amounts of the month the list was taken from, not of another month.
+        if (rows.trimmed(i, u"年月") != out.monthKey || seen.contains(no) || !(rows.number(i, u"健額") > 0)) continue;
         seen.insert(no);
         listed.append({dbf::Value(no), dbf::Value(rows.number(i, u"健額"))});
     }
@@ -190,7 +196,8 @@ void yearEndPremium(YearEndRow& row, const StaffRef& staff, const YearEndSetting
     const Decimal taxable = row.get(QStringLiteral("應稅"));
     const bool exempt = staff && staff->number(u"免二") != 0;
     const bool retiree = staff && staff->trimmed(u"支薪") == QStringLiteral("A");
-    const QString no = staff ? staff->trimmed(u"no") : QString();
+    // The row's own staff number: a row whose staff record is gone is still found on the list.
+    const QString no = row.no.isEmpty() && staff ? staff->trimmed(u"no") : row.no;
     if (taxable >= s.premiumFloor && !exempt && !retiree && !insured.staff.contains(no))
         row[QStringLiteral("補保")] = R(taxable * s.premiumRate);
 }

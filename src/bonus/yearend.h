@@ -31,6 +31,7 @@ struct YearEndSettings {
 // The numbers of one ledger row by field name.
 struct YearEndRow {
     QHash<QString, Decimal> n;
+    QString no; // the row's staff number
     Decimal get(const QString& f) const { return n.value(f); }
     Decimal& operator[](const QString& f) { return n[f]; }
     static YearEndRow load(const dbf::Table& c4, int row);
@@ -41,6 +42,7 @@ struct YearEndRow {
 // empty list means the unit's fixed pay of the month is unknown: premiums are left as stored.
 struct InsuredHere {
     QSet<QString> staff;
+    QString monthKey; // the fixed-pay month the list was taken from
     bool isEmpty() const { return staff.isEmpty(); }
 };
 // From the fixed-pay rows of the income year and payment month with a health insured amount;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace lorq::bonus::test {
 namespace {
@@ -209,6 +210,43 @@ TEST_F(YearEndYear, PersonComputedAloneAndTheSweep) {
             EXPECT_EQ(left.trimmed(i, u"年月"), QStringLiteral("02"));
         }
     }
+}
+
+// The insured-here list carries the insured amounts of the month it was taken from, and the
+// premium step looks the row's own staff number up in it, with or without a staff record.
+TEST_F(YearEndYear, InsuredHereListOfItsMonthAndARowWithoutStaffRecord) {
+    dbf::Table a1 = dbf::Table::open(root::table(QStringLiteral("dbf/a1")));
+    dbf::Table a2 = dbf::Table::open(root::table(QStringLiteral("dbf/a2")));
+    dbf::Table b1 = dbf::Table::open(root::table(QStringLiteral("dbf/b1")));
+    {
+        dbf::Table fixed = dbf::Table::open(root::table(QStringLiteral("dbf/b4")), dbf::OpenMode::Exclusive);
+        fixed.zap();
+        for (const auto& [month, no, insured] : {std::tuple{"11312", "00001", 30000}, std::tuple{"11401", "00001", 36300},
+                                                std::tuple{"11401", "00009", 40100}})
+            fixed.append({{QStringLiteral("年月"), QString::fromUtf8(month)}, {QStringLiteral("no"), QString::fromUtf8(no)},
+                          {QStringLiteral("健額"), Decimal(insured)}});
+    }
+    dbf::Table b4 = dbf::Table::open(root::table(QStringLiteral("dbf/b4")));
+    // 00009 has a ledger row but no staff record: its stored 40,000 is kept.
+    dbf::Table c4 = YearEndWork::openLedger();
+    c4.append({{QStringLiteral("年"), QStringLiteral("114")}, {QStringLiteral("no"), QStringLiteral("00009")},
+               {QStringLiteral("年月"), QStringLiteral("01")}, {QStringLiteral("月"), Decimal(40000)},
+               {QStringLiteral("月數"), Decimal(12)}});
+    YearEndWork work({&a1, &a2, &b1, &b4, &c4});
+    work.setPeriod(QStringLiteral("114"), QStringLiteral("01"));
+    const dbf::RowSet xx1 = dbf::RowSet::load(root::table(QStringLiteral("sql/xx1")));
+    ASSERT_EQ(xx1.size(), 2);
+    EXPECT_EQ(xx1.trimmed(0, u"no"), QStringLiteral("00001"));
+    EXPECT_EQ(xx1.number(0, u"健額"), Decimal(36300));
+    EXPECT_EQ(xx1.number(1, u"健額"), Decimal(40100));
+    work.computeDisplayed({QStringLiteral("00009")});
+    const int row = work.findRow(QStringLiteral("00009"));
+    ASSERT_GE(row, 0);
+    // 1.5 x 40,000 for twelve months, all taxable; tax INT(60,000 x 0.05); on the list: no premium.
+    EXPECT_EQ(c4.number(row, u"金額"), Decimal(60000));
+    EXPECT_EQ(c4.number(row, u"應稅"), Decimal(60000));
+    EXPECT_EQ(c4.number(row, u"稅"), Decimal(3000));
+    EXPECT_EQ(c4.number(row, u"補保"), Decimal(0));
 }
 
 TEST_F(YearEndYear, ScreenComputesRefusesAgainPrintsAndSweeps) {
