@@ -296,6 +296,7 @@ TEST(BankMediaCases, ThreeRecordLayouts) {
         {"大里農會", memo(""), 2, 66, 67, "14", "an empty memo takes 14"},
         {"中國商銀", none, 1, 27, 120, (QByteArray("101") + QByteArray(91, ' ')).constData(), "29 bytes of data"},
         {"安泰銀行", none, -1, 20, 33, "00000000000003", "the count in 14 digits"},
+        {"安泰銀行", both(code("0123456"), unit("789", "")), 1, 2, 12, "SA012345678", "code and unit code cut at 11"},
         {"土地銀行", memo(""), 2, 97, 166, (QByteArray("A") + QByteArray(69, ' ')).constData(), "A alone"},
     });
 }
