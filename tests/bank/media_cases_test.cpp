@@ -296,6 +296,7 @@ TEST(BankMediaCases, ThreeRecordLayouts) {
         {"大里農會", memo(""), 2, 66, 67, "14", "an empty memo takes 14"},
         {"中國商銀", none, 1, 27, 120, (QByteArray("101") + QByteArray(91, ' ')).constData(), "29 bytes of data"},
         {"安泰銀行", none, -1, 20, 33, "00000000000003", "the count in 14 digits"},
+        {"安泰銀行", both(code("0123456"), unit("789", "")), 1, 2, 12, "SA012345678", "code and unit code cut at 11"},
         {"土地銀行", memo(""), 2, 97, 166, (QByteArray("A") + QByteArray(69, ' ')).constData(), "A alone"},
     });
 }
@@ -310,6 +311,7 @@ TEST(BankMediaCases, VerificationLayouts) {
         {"國泰世華", memo("ABCDEFGHIJKLMNOP"), 2, 95, 114, "ABCDEFGHIJKL    9999", "a summary cut at 12"},
         {"國泰世華", none, 2, 31, 40, "099      2", "the first detail is line 2"},
         {"國泰世華", payees({payee("9", 1), payee("1", 2)}), 2, 41, 53, "0000000000200", "sorted by account"},
+        {"國泰世華", payees({payee("9", 1), payee("10", 2)}), 2, 41, 53, "0000000000200", "by the text's bytes, not its number"},
         {"彰化銀行", memo(""), 1, 19, 21, "051", "an empty summary gives 051"},
         {"彰化銀行", memo(""), -1, 19, 21, "051", "in every record"},
     });
@@ -338,6 +340,12 @@ TEST(BankMediaCases, CheckValuesOfTheWorkedExamples) {
               QStringLiteral("%1").arg(140115 + 789012 + 45000 + 794568, 10, 10, QChar(u'0')));
     payees({payee("1", 45000)})(in);
     EXPECT_TRUE(media::writeQuietly(QStringLiteral("國泰世華"), in).checkValue.isEmpty());
+    // Segments come from the zero-filled account, whose reading stops at the dash: 0012-345678
+    // gives 00000000000012 and the segment 0, not the digits with the dash taken out.
+    in.params.date = QStringLiteral("130115");
+    payees({payee("0012-345678", 35000), payee("0041234567", 45678), payee("98765432", 123456)})(in);
+    EXPECT_EQ(media::writeQuietly(QStringLiteral("彰化銀行"), in).checkValue,
+              QStringLiteral("%1").arg(130115 + 987654 + 123456 + (0 + 412345 + 987654), 10, 10, QChar(u'0')));
 }
 
 // An empty transfer detail: detail-only files are empty; headers and trailers carry 0 and 0.
