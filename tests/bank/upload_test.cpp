@@ -128,6 +128,38 @@ TEST_F(Upload, AnAmountThatDoesNotFitOrABadAgencyCodeWritesNothing) {
                  !QDir(root::file(QStringLiteral("a"))).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(Upload, TheEastRegionBirthAndVacationLinesTakeTheirRowsByExactItemName) {
+    {
+        Table b3 = Table::open(table("b3"), dbf::OpenMode::Exclusive);
+        auto item = [&](const char* no, const char* name, const char* amount, int cls) {
+            b3.append(row({{"年月", t("11405")}, {"no", t(no)}, {"項", t(name)}, {"發扣", Value(Decimal(cls))}, {"金額", n(amount)}}));
+        };
+        item("00002", "生育補助", "7000", 1);
+        item("00005", "生育補助", "3000", 2);   // a deduction: no line
+        item("00003", "休假補助", "16000", 1);
+        item("00001", "休假補助費", "8000", 1); // ticks the box (begins with) but is not the item
+    }
+    held.clear();
+    for (const char* name : {"b1", "b3", "b4", "a2", "c4", "c5", "c6", "c7"}) held.push_back(Table::open(table(name)));
+    const upload::Offered o = upload::offered(sources(), QStringLiteral("11405"), QStringLiteral("114"));
+    EXPECT_TRUE(o.ticked.contains(Item::Birth));
+    EXPECT_TRUE(o.ticked.contains(Item::Vacation));
+    const upload::Making m =
+        upload::make(sources(), {QStringLiteral("AB12345678"), QStringLiteral("0"), QStringLiteral("3")}, QStringLiteral("11405"),
+                     {Item::Regional, Item::Birth, Item::Vacation}, QDateTime(QDate(2025, 6, 3), QTime(14, 5, 9)));
+    // code, a11, a31, a04, a12, a15, a17
+    const QStringList expected[] = {{"D1003", "A", "1234", "56789", "00001000", "", ""},
+                                    {"E0003", "B", "2234", "56789", "00007000", "", ""},
+                                    {"F0056-0", "C", "1234", "56789", "00016000", "", "01"}};
+    ASSERT_EQ(m.lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const upload::Line& l = m.lines[i];
+        EXPECT_EQ(QStringList({l.a[3], l.a[11], l.a[31], l.a[4], l.a[12], l.a[15], l.a[17]}), expected[i]) << i;
+    }
+    EXPECT_EQ(m.persons, QStringLiteral("000003"));
+    EXPECT_EQ(m.count, QStringLiteral("000003"));
+}
+
 TEST(UploadMonth, TheMonthKeyTakesFiveDigits) {
     EXPECT_EQ(upload::fiveDigitMonth(QStringLiteral("9912")), QStringLiteral("09912"));
     EXPECT_EQ(upload::fiveDigitMonth(QStringLiteral("11405")), QStringLiteral("11405"));
