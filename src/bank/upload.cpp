@@ -372,12 +372,16 @@ void clearComputed(Table& header) {
 
 void store(Table& lines, Table& header, const Making& making) {
     lines.zap();
+    // The lines go in as one batch, then the header's counts: a full disk or a kill leaves
+    // either every line or none (and no lines make no file), never part of a making.
+    Table::Batch batch(lines);
     for (const Line& l : making.lines) {
         QList<std::pair<QString, Value>> values;
         for (int i = 1; i <= 34; ++i)
             if (!l.a[i].isEmpty()) values.append({QStringLiteral("a%1").arg(i, 2, 10, QChar(u'0')), Value(l.a[i])});
-        lines.append(values);
+        batch.append(values);
     }
+    batch.commit();
     header.setValues(headerRow(header), {{QStringLiteral("a08"), Value(making.persons)},
                                          {QStringLiteral("a09"), Value(making.count)},
                                          {QStringLiteral("a11"), Value(making.month)},
