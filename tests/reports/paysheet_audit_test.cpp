@@ -1,5 +1,5 @@
-// Pay-sheet corners: the pension split under employer-inclusive deductions, the twelfth slot
-// and the unused thirteenth, one item name on both sides, and the order of appending.
+// Pay-sheet corners: the twelfth slot and the unused thirteenth, one item name on both
+// sides, and the order of appending.
 #include "reports/paysheet.h"
 #include "reports/sheet_support.h"
 #include <gtest/gtest.h>
@@ -15,23 +15,6 @@ protected:
         return nullptr;
     }
 };
-
-TEST_F(PaySheetCorners, APersonalAccountMemberUnderEmployerInclusiveDeductions) {
-    unit({{"政", 1}, {"含", 1}});
-    staff("00005", "錢五", "總務處", "組長", "1", {{"新制退撫", 1}, {"私退撫自付", 300}});
-    fixedRow("11305", "00005", {{"月支薪額", 40000}, {"退自", 900}, {"補助退撫", 1500}});
-    layout({{"月支薪額", 1}}, {{"應扣公保", 1}, {"應扣退撫", 1}});
-    const PaySheet s = buildPaySheet(Caller::Register, QStringLiteral("11305"));
-    const PaySheetRow* r = person(s, "00005");
-    ASSERT_NE(r, nullptr);
-    // 應扣退撫 shows 900 + 1,500 = 2,400; the personal account takes it less the extra 300.
-    EXPECT_EQ(r->扣n[1], 2400);
-    EXPECT_EQ(r->專戶扣退撫, 2100);
-    EXPECT_EQ(r->專戶補退撫, 1500);
-    // 發 = 40,000 + 1,500 employer pension; 扣 = 0 + 2,400.
-    EXPECT_EQ(r->發, 41500);
-    EXPECT_EQ(r->扣, 2400);
-}
 
 TEST_F(PaySheetCorners, SlotTwelveIsReadSlotThirteenNeverAndEachSideReadsItsOwnItems) {
     staff("00001", "甲", "總務處", "組長", "1");

@@ -128,6 +128,18 @@ TEST_F(PaySheetBuild, PersonalAccountMembersSplitTheirPensionWithoutTheExtraCont
     const PaySheetRow* fund = person(s, "00001");
     EXPECT_EQ(fund->基金扣退撫, 3000);
     EXPECT_EQ(fund->基金補退撫, 5000);
+
+    // Under employer-inclusive deductions 應扣退撫 shows 900 + 1,500 = 2,400, and the
+    // personal account takes it less the extra 300; 發 = 40,000 + 1,500 employer pension.
+    unit({{"政", 1}, {"含", 1}});
+    const PaySheet inclusive = buildPaySheet(Caller::Register, QStringLiteral("11305"));
+    const PaySheetRow* i = person(inclusive, "00005");
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->扣n[1], 2400);
+    EXPECT_EQ(i->專戶扣退撫, 2100);
+    EXPECT_EQ(i->專戶補退撫, 1500);
+    EXPECT_EQ(i->發, 41500);
+    EXPECT_EQ(i->扣, 2400);
 }
 
 TEST_F(PaySheetBuild, EachCallerKeepsAndDropsItsOwnRows) {
