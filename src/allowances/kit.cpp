@@ -6,6 +6,14 @@
 
 namespace lorq::allowances {
 
+namespace fields {
+dbf::FieldDef num(const char* name, int width, int decimals) {
+    return dbf::FieldDef::number(QString::fromUtf8(name), width, decimals);
+}
+dbf::FieldDef txt(const char* name, int width) { return dbf::FieldDef::text(QString::fromUtf8(name), width); }
+} // namespace fields
+
+
 using dbf::Table;
 
 dbf::FieldDef fieldOf(QStringView table, QStringView field) { return data::schema(table).field(field); }

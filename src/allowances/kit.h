@@ -11,6 +11,12 @@
 // prints, the unit-record switches and the person lists of their screens.
 namespace lorq::allowances {
 
+// Fields of the work tables of the prints, by their UTF-8 names.
+namespace fields {
+dbf::FieldDef num(const char* name, int width, int decimals = 0);
+dbf::FieldDef txt(const char* name, int width);
+} // namespace fields
+
 // A field of a permanent table's layout, optionally under another name.
 dbf::FieldDef fieldOf(QStringView table, QStringView field);
 dbf::FieldDef fieldOf(QStringView table, QStringView field, const QString& name);

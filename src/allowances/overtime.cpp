@@ -9,12 +9,12 @@ using dbf::FieldDef;
 using dbf::RowSet;
 using dbf::Table;
 using dbf::Value;
+using fields::num;
+using fields::txt;
 using payroll::StaffRecord;
 
 namespace {
 QString s(const char* t) { return QString::fromUtf8(t); }
-FieldDef num(const char* name, int w, int d = 0) { return FieldDef::number(s(name), w, d); }
-FieldDef txt(const char* name, int w) { return FieldDef::text(s(name), w); }
 } // namespace
 
 QList<FieldDef> overtimePersonFields() {

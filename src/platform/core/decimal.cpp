@@ -69,12 +69,6 @@ LORQ_INLINE Decimal::Int shiftRound(Decimal::Int v, int n) {
 }
 
 void align(const Decimal& a, const Decimal& b, Decimal::Int& x, Decimal::Int& y, int& scale) {
-    if (a.scale() == b.scale()) {
-        scale = a.scale();
-        x = a.mantissa();
-        y = b.mantissa();
-        return;
-    }
     scale = std::max(a.scale(), b.scale());
     x = a.mantissa() * pow10(scale - a.scale());
     y = b.mantissa() * pow10(scale - b.scale());
@@ -184,7 +178,6 @@ std::strong_ordering Decimal::compareWide(const Decimal& o) const {
 int64_t Decimal::roundedWhole() const { return int64_t(shiftRound(m_value, m_scale)); }
 
 Decimal Decimal::roundedAt(int places) const {
-    if (places >= m_scale) return *this;
     return fromRaw(shiftRound(m_value, m_scale - places), places);
 }
 

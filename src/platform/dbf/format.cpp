@@ -558,8 +558,7 @@ void encodeWhole(const FieldDef& f, int64_t amount, const QString& table, char* 
     // Whole amounts into fields without decimals, nearly every number a month writes: the
     // digits go straight to the field's right end, two at a time. The amount stays in a
     // register: a decimal built for it would pass through memory for every field.
-    if (f.decimals != 0 || amount == INT64_MIN || (f.type != FieldType::Numeric && f.type != FieldType::Float))
-        return encodeNumber(f, Decimal(amount), table, dst);
+    if (f.decimals != 0 || amount == INT64_MIN) return encodeNumber(f, Decimal(amount), table, dst);
     const bool neg = amount < 0;
     quint64 v = quint64(neg ? -amount : amount);
     char buf[24];
@@ -627,19 +626,8 @@ void encodeInto(const FieldDef& f, const Value& v, const QString& table, Memo* m
     if (f.type == FieldType::Numeric || f.type == FieldType::Float) {
         if (auto d = std::get_if<Decimal>(&v)) return encodeNumber(f, *d, table, dst);
     } else if (f.type == FieldType::Character) {
-        if (auto s = std::get_if<QString>(&v)) {
-            const QChar* c = s->constData();
-            const int n = int(s->size());
-            bool ascii = true;
-            for (int i = 0; i < n && ascii; ++i) ascii = c[i].unicode() < 0x80;
-            if (ascii) {
-                const int k = std::min(n, f.width);
-                for (int i = 0; i < k; ++i) dst[i] = char(c[i].unicode());
-                std::memset(dst + k, ' ', f.width - k);
-                return;
-            }
+        if (auto s = std::get_if<QString>(&v))
             if (big5::encodeFitted(*s, dst, f.width)) return;
-        }
     }
     QByteArray b = encodeValue(f, v, table, memo, dst);
     const qsizetype n = std::min<qsizetype>(b.size(), f.width);

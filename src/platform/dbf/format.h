@@ -75,7 +75,7 @@ QByteArray encodeValue(const FieldDef& field, const Value& value, const QString&
 // The same, written straight into the field's bytes at `dst` (left as they were when refused).
 void encodeInto(const FieldDef& field, const Value& value, const QString& table, Memo* memo, char* dst);
 void encodeNumber(const FieldDef& field, const Decimal& value, const QString& table, char* dst);
-// The same for a whole amount, without building a decimal for it.
+// The same for a whole amount into a numeric field, without building a decimal for it.
 void encodeWhole(const FieldDef& field, int64_t amount, const QString& table, char* dst);
 
 } // namespace lorq::dbf::detail

@@ -598,30 +598,9 @@ void Table::Batch::append(const QList<std::pair<QString, Value>>& values) {
 }
 
 void Table::Batch::append(const QList<int>& fields, const QList<Value>& values) {
-    TableFile& f = need(m_state->file);
-    const int len = f.layout.recordLength;
-    char* rec = newRecord();
-    const QList<FieldDef>& defs = f.layout.fields;
-    const QList<int>& offsets = f.layout.offsets;
-    try {
-        for (int k = 0; k < fields.size() && k < values.size(); ++k) {
-            const int i = fields[k];
-            const Value& v = values[k];
-            if (std::holds_alternative<std::monostate>(v)) continue; // blank already
-            const FieldDef& def = defs.at(i);
-            // A whole amount, nearly every number of a pay row, goes straight to its digits.
-            if (const Decimal* d = std::get_if<Decimal>(&v);
-                d && d->scale() == 0 && def.decimals == 0 && def.type == FieldType::Numeric &&
-                d->mantissa() <= Decimal::Int(INT64_MAX) && d->mantissa() >= -Decimal::Int(INT64_MAX)) {
-                detail::encodeWhole(def, int64_t(d->mantissa()), f.name(), rec + offsets.at(i));
-                continue;
-            }
-            detail::encodeInto(def, v, f.name(), &f.memo, rec + offsets.at(i));
-        }
-    } catch (...) {
-        m_state->records.chop(len); // a refused row is not part of the batch
-        throw;
-    }
+    appendWith([&](Record& r) {
+        for (int k = 0; k < fields.size() && k < values.size(); ++k) r.set(fields[k], values[k]);
+    });
 }
 
 void Table::Batch::appendWith(const std::function<void(Record&)>& fill) {
